@@ -1,0 +1,282 @@
+#include "PluginProcessor.h"
+
+#include "ParameterLayout.h"
+#include "ParameterTreeSanitiser.h"
+#include "PluginEditor.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace quorl::plugins::ombrel;
+
+// Indices into the catalogue, which fixes the order hosts see.
+enum ParameterIndex
+{
+    intensityIndex,
+    toneIndex,
+    ghostIndex,
+    incantationIndex,
+    outputTrimIndex,
+    oversamplingModeIndex,
+    sequencerEnabledIndex,
+    sequencerLengthIndex,
+    firstStepIndex
+};
+
+// Before the host announces a block size the sequencer's dry copy still needs room.
+constexpr int unpreparedStretch = 1024;
+
+// Far beyond any real signal (+120 dBFS); keeps the filters' arithmetic finite.
+constexpr float largestInputMagnitude = 1.0e6f;
+
+float readOr (const std::atomic<float>* raw, float fallback) noexcept
+{
+    if (raw == nullptr)
+        return fallback;
+    const auto value = raw->load (std::memory_order_relaxed);
+    return std::isfinite (value) ? value : fallback;
+}
+
+int roundHalfToEven (float value) noexcept
+{
+    return static_cast<int> (std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, value)));
+}
+
+void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+        {
+            const auto x = samples[n];
+            if (! std::isfinite (x))
+                samples[n] = 0.0f;
+            else if (std::abs (x) > largestInputMagnitude)
+                samples[n] = std::copysign (largestInputMagnitude, x);
+        }
+    }
+}
+} // namespace
+
+QuorlAudioProcessor::QuorlAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr, "PARAMETERS", quorl::createParameterLayout())
+{
+    const auto presetDirectory = getDefaultPresetDirectory();
+    if (! presetDirectory.getParentDirectory().isDirectory())
+        presetDirectory.getParentDirectory().createDirectory();
+    presetManager = std::make_unique<quorl::presets::PresetManager> (valueTreeState, presetDirectory);
+
+    for (const auto& preset : SaturationEngine::getFactoryPresets())
+        factoryPresetNames.add (preset.name);
+
+    const auto specs = quorl::makeParameterSpecs();
+    for (size_t i = 0; i < specs.size() && i < rawParameters.size(); ++i)
+        rawParameters[i] = valueTreeState.getRawParameterValue (specs[i].paramId);
+
+    dryBuffer.setSize (engine.getNumChannels(), unpreparedStretch);
+}
+
+QuorlAudioProcessor::~QuorlAudioProcessor() = default;
+
+juce::File QuorlAudioProcessor::getDefaultPresetDirectory()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (JucePlugin_Manufacturer)
+        .getChildFile (JucePlugin_Name)
+        .getChildFile ("Presets");
+}
+
+const juce::String QuorlAudioProcessor::getName() const { return JucePlugin_Name; }
+
+void QuorlAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    engine.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
+    dryBuffer.setSize (engine.getNumChannels(), juce::jmax (samplesPerBlock, 16));
+    outputLevel.store (0.0f, std::memory_order_relaxed);
+    glowLevel.store (0.0f, std::memory_order_relaxed);
+}
+
+void QuorlAudioProcessor::releaseResources()
+{
+    engine.reset();
+    outputLevel.store (0.0f, std::memory_order_relaxed);
+    glowLevel.store (0.0f, std::memory_order_relaxed);
+}
+
+QuorlAudioProcessor::Snapshot QuorlAudioProcessor::takeSnapshot() const noexcept
+{
+    const auto raw = [this] (int index) { return rawParameters[static_cast<size_t> (index)]; };
+
+    Snapshot snapshot;
+    snapshot.settings.intensity = readOr (raw (intensityIndex), 0.32f);
+    snapshot.settings.tone = readOr (raw (toneIndex), -0.12f);
+    snapshot.settings.ghost = readOr (raw (ghostIndex), 0.0f);
+    snapshot.settings.incantation = readOr (raw (incantationIndex), 0.0f) > 0.5f;
+    snapshot.settings.outputTrimDb = readOr (raw (outputTrimIndex), 0.0f);
+    snapshot.oversamplingMode = juce::jlimit (0, 2, roundHalfToEven (readOr (raw (oversamplingModeIndex), 1.0f)));
+    snapshot.sequencerEnabled = readOr (raw (sequencerEnabledIndex), 0.0f) > 0.5f;
+    snapshot.pattern.length = roundHalfToEven (readOr (raw (sequencerLengthIndex), 16.0f));
+
+    for (size_t step = 0; step < snapshot.pattern.steps.size(); ++step)
+        snapshot.pattern.steps[step] = readOr (raw (firstStepIndex + static_cast<int> (step)), 0.0f) > 0.5f;
+
+    return snapshot;
+}
+
+SequencerClock QuorlAudioProcessor::readClock() const
+{
+    SequencerClock clock;
+    clock.sampleRate = engine.getSampleRate();
+
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+                clock.startBeat = *ppq;
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+                clock.beatsPerMinute = *bpm;
+        }
+    }
+
+    return clock;
+}
+
+void QuorlAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    for (auto ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    const auto snapshot = takeSnapshot();
+    const auto clock = readClock();
+
+    // Channels beyond the prepared ones pass through untouched.
+    const auto channels = juce::jmin (buffer.getNumChannels(), engine.getNumChannels(), dryBuffer.getNumChannels());
+    silenceNonFiniteInput (buffer, channels);
+
+    // A host may send more than it announced; the oversamplers only have room for the announced size.
+    const juce::dsp::AudioBlock<float> whole (buffer.getArrayOfWritePointers(),
+                                              static_cast<size_t> (channels),
+                                              static_cast<size_t> (numSamples));
+    const auto stretch = dryBuffer.getNumSamples();
+    for (int start = 0; start < numSamples; start += stretch)
+        processStretch (whole.getSubBlock (static_cast<size_t> (start),
+                                           static_cast<size_t> (juce::jmin (stretch, numSamples - start))),
+                        snapshot, clock, start);
+
+    updateMeters (buffer, snapshot.settings.intensity);
+}
+
+void QuorlAudioProcessor::processStretch (juce::dsp::AudioBlock<float> block, const Snapshot& snapshot,
+                                          const SequencerClock& clock, int firstSample)
+{
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto dry = juce::dsp::AudioBlock<float> (dryBuffer)
+                         .getSubsetChannelBlock (0, block.getNumChannels())
+                         .getSubBlock (0, block.getNumSamples());
+
+    if (snapshot.sequencerEnabled)
+        dry.copyFrom (block);
+
+    if (block.getNumChannels() > 0)
+    {
+        if (auto* oversampler = engine.getOversampler (snapshot.oversamplingMode))
+        {
+            const auto rate = static_cast<float> (static_cast<double> (oversampler->getOversamplingFactor())
+                                                  * engine.getSampleRate());
+            engine.processBlockInternal (oversampler->processSamplesUp (block), snapshot.settings, rate);
+            oversampler->processSamplesDown (block);
+        }
+        else
+        {
+            engine.processBlockInternal (block, snapshot.settings, static_cast<float> (engine.getSampleRate()));
+        }
+    }
+
+    if (snapshot.sequencerEnabled && numSamples > 0)
+        applySequencerGate (engine.sequencerGate, block, dry, numSamples, snapshot.pattern, clock, firstSample);
+}
+
+void QuorlAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer, float intensity) noexcept
+{
+    const auto count = static_cast<double> (buffer.getNumChannels()) * buffer.getNumSamples();
+    double sumOfSquares = 0.0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            sumOfSquares += static_cast<double> (buffer.getSample (ch, n)) * buffer.getSample (ch, n);
+
+    const auto rms = count > 0.0 ? static_cast<float> (std::sqrt (sumOfSquares / count)) : 0.0f;
+    constexpr float keep = 0.84f;
+
+    auto output = outputLevel.load (std::memory_order_relaxed);
+    if (std::isfinite (rms))
+    {
+        output = keep * output + (1.0f - keep) * rms;
+        outputLevel.store (output, std::memory_order_relaxed);
+    }
+
+    const auto activity = 0.24f * intensity + 1.6f * output;
+    if (! std::isnan (activity))
+        glowLevel.store (keep * glowLevel.load (std::memory_order_relaxed)
+                             + (1.0f - keep) * juce::jlimit (0.0f, 1.0f, activity),
+                         std::memory_order_relaxed);
+}
+
+double QuorlAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QuorlAudioProcessor::acceptsMidi() const { return false; }
+bool QuorlAudioProcessor::producesMidi() const { return false; }
+bool QuorlAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* QuorlAudioProcessor::createEditor() { return new QuorlAudioEditor (*this); }
+bool QuorlAudioProcessor::hasEditor() const { return true; }
+
+int QuorlAudioProcessor::getNumPrograms() { return 1; }
+int QuorlAudioProcessor::getCurrentProgram() { return 0; }
+void QuorlAudioProcessor::setCurrentProgram (int) {}
+
+// Hosts and the VST3 validator reject an unnamed program in the one-program list.
+const juce::String QuorlAudioProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
+void QuorlAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void QuorlAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto tree = valueTreeState.copyState();
+    if (! tree.isValid())
+        return;
+
+    if (const auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QuorlAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    quorl::sanitiseParameterTree (tree, valueTreeState);
+    valueTreeState.replaceState (tree);
+}
+
+bool QuorlAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    if (input != layouts.getMainOutputChannelSet())
+        return false;
+
+    return input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuorlAudioProcessor();
+}

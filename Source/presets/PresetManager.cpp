@@ -1,0 +1,66 @@
+#include "PresetManager.h"
+
+#include "../ParameterTreeSanitiser.h"
+
+namespace quorl::presets
+{
+namespace
+{
+    const juce::String presetExtension { ".preset" };
+    const juce::String allowedCharacters { "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_ " };
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse, juce::File directory)
+    : state (stateToUse), presetDirectory (std::move (directory))
+{
+    if (! presetDirectory.isDirectory())
+        presetDirectory.createDirectory();
+}
+
+juce::String PresetManager::sanitizePresetName (const juce::String& name)
+{
+    return name.retainCharacters (allowedCharacters).trim().replaceCharacter (' ', '_');
+}
+
+juce::File PresetManager::getPresetFile (const juce::String& name) const
+{
+    return presetDirectory.getChildFile (sanitizePresetName (name) + presetExtension);
+}
+
+juce::Result PresetManager::savePreset (const juce::String& name)
+{
+    const auto file = getPresetFile (name);
+
+    if (auto xml = state.copyState().createXml())
+        if (xml->writeTo (file))
+            return juce::Result::ok();
+
+    return juce::Result::fail ("Could not write preset file.");
+}
+
+juce::Result PresetManager::loadPreset (const juce::String& name)
+{
+    const auto file = getPresetFile (name);
+    if (! file.existsAsFile())
+        return juce::Result::fail ("Preset file does not exist.");
+
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr)
+        return juce::Result::fail ("Preset file is not valid XML.");
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    sanitiseParameterTree (tree, state);
+    state.replaceState (tree);
+    return juce::Result::ok();
+}
+
+juce::StringArray PresetManager::listPresetNames() const
+{
+    juce::StringArray names;
+    for (const auto& file : presetDirectory.findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
+        names.add (file.getFileNameWithoutExtension());
+
+    names.sort (true);
+    return names;
+}
+} // namespace quorl::presets

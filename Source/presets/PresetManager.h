@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace quorl::presets
+{
+/** User presets: one XML file per preset, directly inside one folder. */
+class PresetManager
+{
+public:
+    PresetManager (juce::AudioProcessorValueTreeState& state, juce::File presetDirectory);
+
+    juce::Result savePreset (const juce::String& name);
+    juce::Result loadPreset (const juce::String& name);
+    juce::StringArray listPresetNames() const;
+    juce::File getPresetFile (const juce::String& name) const;
+
+    /** Keeps ASCII letters, digits, '-', '_' and inner spaces (as underscores), so a name can
+        never reach outside the preset folder. */
+    static juce::String sanitizePresetName (const juce::String& name);
+
+private:
+    juce::AudioProcessorValueTreeState& state;
+    juce::File presetDirectory;
+};
+} // namespace quorl::presets

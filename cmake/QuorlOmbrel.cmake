@@ -1,0 +1,70 @@
+# The plug-in: one shared-code library that the VST3 bundle, the tests and the benchmarks all link.
+juce_add_plugin(QuorlOmbrel
+    PRODUCT_NAME "Quorl Ombrel"
+    VERSION 0.1.0
+    COMPANY_NAME "Quorl Audio"
+    COMPANY_WEBSITE ""
+    COMPANY_EMAIL ""
+    BUNDLE_ID com.quorlaudio.ombrel
+    PLUGIN_MANUFACTURER_CODE Qrlm
+    PLUGIN_CODE QOMB
+    FORMATS VST3
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(QuorlOmbrel PRIVATE
+    Source/PluginProcessor.cpp
+    Source/ParameterLayout.cpp
+    Source/ParameterTreeSanitiser.cpp
+    Source/PluginEditor.cpp
+    Source/dsp/SaturationEngine.cpp
+    Source/dsp/FactoryPresets.cpp
+    Source/dsp/SequencerGate.cpp
+    Source/presets/PresetManager.cpp)
+
+target_include_directories(QuorlOmbrel PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
+
+target_compile_definitions(QuorlOmbrel PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=1
+    JUCE_IGNORE_VST3_MISMATCHED_PARAMETER_ID_WARNING=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0)
+
+target_link_libraries(QuorlOmbrel
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        PkgConfig::QUORL_SYSTEM_LIBS
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# Our own code compiles without warnings; JUCE's own warning set applies to it only.
+set_source_files_properties(
+    Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp
+    Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
+    Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
+    TARGET_DIRECTORY QuorlOmbrel
+    PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wconversion;-Wno-sign-conversion;-Werror")
+
+# Anything else that runs the processor in-process (tests, benchmarks) links the same compiled code
+# through this target instead of compiling JUCE a second time.
+add_library(QuorlOmbrelInProcess INTERFACE)
+target_link_libraries(QuorlOmbrelInProcess INTERFACE
+    QuorlOmbrel
+    PkgConfig::QUORL_SYSTEM_LIBS
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    ${CMAKE_DL_LIBS} pthread rt)
+target_include_directories(QuorlOmbrelInProcess INTERFACE
+    $<TARGET_PROPERTY:QuorlOmbrel,INCLUDE_DIRECTORIES>)
+target_compile_definitions(QuorlOmbrelInProcess INTERFACE
+    $<TARGET_PROPERTY:QuorlOmbrel,COMPILE_DEFINITIONS>)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUORL_GUI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa)
+target_link_libraries(QuorlOmbrelInProcess INTERFACE PkgConfig::QUORL_GUI_LIBS)

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs everything the build needs on a Debian bookworm machine and unpacks the pinned JUCE
+# source into a cache folder outside the clone. Idempotent: a second run does nothing.
+set -euo pipefail
+
+JUCE_VERSION="8.0.6"
+JUCE_DEBIAN_VERSION="8.0.6+ds-2"
+CACHE_ROOT="${QUORL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorl-ombrel}"
+JUCE_DIR="$CACHE_ROOT/juce-$JUCE_VERSION"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache dpkg-dev
+  libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
+  libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
+  libflac-dev libvorbis-dev libogg-dev
+  xvfb xauth fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+)
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ -f "$JUCE_DIR/.unpacked" ]; then
+  exit 0
+fi
+
+# Debian trixie carries JUCE 8; fetch its source package through a private apt configuration so the
+# machine's own sources stay untouched and no trixie binary is ever installed.
+work="$CACHE_ROOT/apt-juce"
+rm -rf "$work"
+mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/sources.list.d" "$work/src"
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
+  > "$work/sources.list"
+apt_opts=(-o "Dir::Etc::sourcelist=$work/sources.list" -o "Dir::Etc::sourceparts=$work/sources.list.d"
+          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "APT::Sandbox::User=root")
+
+if ! apt-get "${apt_opts[@]}" update -qq; then
+  echo "bootstrap: cannot reach Debian's source archive for JUCE $JUCE_DEBIAN_VERSION" >&2
+  exit 1
+fi
+available=$(apt-cache "${apt_opts[@]}" showsrc juce 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | uniq)
+pick=""
+if echo "$available" | grep -qx "$JUCE_DEBIAN_VERSION"; then
+  pick="$JUCE_DEBIAN_VERSION"
+else
+  # A newer Debian revision of the same upstream release is acceptable; say so.
+  pick=$(echo "$available" | grep -E "^${JUCE_VERSION//./\\.}\+ds-[0-9]+$" | tail -n 1 || true)
+  [ -n "$pick" ] && echo "bootstrap: JUCE $JUCE_DEBIAN_VERSION is gone from the archive; using $pick"
+fi
+if [ -z "$pick" ]; then
+  echo "bootstrap: JUCE $JUCE_VERSION source is not in Debian's archive (found: ${available:-nothing})" >&2
+  exit 1
+fi
+(cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only -qq "juce=$pick")
+dsc=$(ls "$work/src"/juce_*.dsc | head -n 1)
+rm -rf "$JUCE_DIR"
+dpkg-source --no-check -x "$dsc" "$JUCE_DIR" >/dev/null
+grep -q "VERSION $JUCE_VERSION" "$JUCE_DIR/CMakeLists.txt" || {
+  echo "bootstrap: unpacked JUCE is not $JUCE_VERSION" >&2; exit 1; }
+rm -rf "$work"
+touch "$JUCE_DIR/.unpacked"
+echo "bootstrap: JUCE $pick unpacked into $JUCE_DIR"

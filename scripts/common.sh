@@ -1,0 +1,32 @@
+# Shared settings for the build, test and run scripts; sourced, not run.
+QUORL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUORL_CACHE="${QUORL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorl-ombrel}"
+JUCE_DIR="$QUORL_CACHE/juce-8.0.6"
+BUILD_DIR="${QUORL_BUILD_DIR:-$QUORL_ROOT/build}"
+
+# ccache keyed on paths relative to the clone, so a fresh clone elsewhere reuses earlier compiles.
+export CCACHE_DIR="${CCACHE_DIR:-$QUORL_CACHE/ccache}"
+export CCACHE_BASEDIR="$QUORL_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+quorl_jobs() { nproc 2>/dev/null || echo 2; }
+
+# configure_and_build BUILD_DIR [extra cmake args...] -- [targets...]
+quorl_build() {
+  local dir="$1"; shift
+  local cmake_args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
+  targets=("$@")
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$QUORL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DJUCE_DIR="$JUCE_DIR" -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      "${cmake_args[@]}" >/dev/null
+  fi
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j "$(quorl_jobs)" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j "$(quorl_jobs)"
+  fi
+}

@@ -1,0 +1,262 @@
+#include "support/ProcessorHelpers.h"
+#include "support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace quorl::test;
+using quorl::presets::PresetManager;
+
+namespace
+{
+juce::File presetsFolderUnder (const juce::File& home)
+{
+    return home.getChildFile (".config/Quorl Audio/Quorl Ombrel/Presets");
+}
+
+/** A processor and a preset manager on a fresh folder of their own. */
+struct PresetFixture : testing::Test
+{
+    ScopedHome home;
+    QuorlAudioProcessor processor;
+    juce::File folder = presetsFolderUnder (home.getFolder());
+    PresetManager& manager = *processor.presetManager;
+
+    void writeFile (const juce::String& fileName, const juce::String& content)
+    {
+        ASSERT_TRUE (folder.getChildFile (fileName).replaceWithText (content));
+    }
+};
+
+const juce::String declaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" };
+} // namespace
+
+TEST_F (PresetFixture, FileIsTheParameterTreeInTheDefaultTextFormat)
+{
+    ASSERT_TRUE (manager.savePreset ("Night Tape").wasOk());
+    const auto file = folder.getChildFile ("Night_Tape.preset");
+    ASSERT_TRUE (file.existsAsFile());
+
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith (declaration + "\r\n\r\n<PARAMETERS>\r\n  <PARAM id=\"ghost\" value=\"0.0\"/>\r\n"));
+    EXPECT_TRUE (text.endsWith ("</PARAMETERS>\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_NE (static_cast<const char*> (bytes.getData())[bytes.getSize() - 1], 0);
+
+    const auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 40);
+}
+
+TEST_F (PresetFixture, SaveThenLoadRestoresAllParameters)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (juce::Random (parameter->getParameterIndex() + 11).nextFloat());
+    const auto saved = allValues (processor);
+    ASSERT_TRUE (manager.savePreset ("Round Trip").wasOk());
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    ASSERT_NE (allValues (processor), saved);
+
+    ASSERT_TRUE (manager.loadPreset ("Round Trip").wasOk());
+    EXPECT_EQ (allValues (processor), saved);
+    // Either spelling of the name reaches the same file.
+    EXPECT_TRUE (manager.loadPreset ("Round_Trip").wasOk());
+}
+
+TEST (PresetNames, SanitisingKeepsOnlySafeCharacters)
+{
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Night Tape", "Night_Tape" },
+        { "  Glow! 2  ", "Glow_2" },
+        { juce::String::fromUTF8 ("Caf\xc3\xa9 Noir"), "Caf_Noir" },
+        { "../up", "up" },
+        { "a  b", "a__b" },
+        { "Tape-Kiss_2", "Tape-Kiss_2" },
+        { "", "" },
+        { "!!!", "" },
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ (PresetManager::sanitizePresetName (input), expected) << input;
+}
+
+TEST_F (PresetFixture, HostileNamesNeverLeaveTheFolder)
+{
+    const juce::String hostile[] = {
+        "../x", "../../etc/passwd", "/etc/passwd", "..", ".", "~/x", "a/../../b", "C:\\evil",
+        juce::String ("nul") + juce::String::charToString (0) + "after", "tab\there\nnewline\r",
+        juce::String::fromUTF8 ("\xe2\x80\xae" "gnp.exe"), juce::String::fromUTF8 ("\xd0\x9f\xd1\x80\xd0\xb8"),
+        juce::String::repeatedString ("long", 200),
+    };
+    for (const auto& name : hostile)
+    {
+        SCOPED_TRACE (name);
+        const auto file = manager.getPresetFile (name);
+        EXPECT_EQ (file.getParentDirectory(), folder);
+        EXPECT_FALSE (PresetManager::sanitizePresetName (name).containsAnyOf ("./\\"));
+        manager.savePreset (name); // may fail (a very long name), but never writes elsewhere
+    }
+
+    juce::Array<juce::File> everything;
+    home.getFolder().findChildFiles (everything, juce::File::findFiles, true, "*");
+    for (const auto& f : everything)
+        EXPECT_EQ (f.getParentDirectory(), folder) << f.getFullPathName();
+}
+
+TEST_F (PresetFixture, ANameWithNothingLeftIsTheHiddenDotPresetFile)
+{
+    EXPECT_TRUE (manager.savePreset ("?!").wasOk());
+    EXPECT_TRUE (folder.getChildFile (".preset").existsAsFile());
+    EXPECT_TRUE (manager.loadPreset ("").wasOk());
+}
+
+TEST_F (PresetFixture, ListingSortsIgnoringCaseAndSkipsEverythingElse)
+{
+    for (const auto* name : { "beta.preset", "Alpha.preset", "gamma.preset", "My Preset.preset", "notes.txt",
+                              "beta.preset.bak" })
+        writeFile (name, declaration + "<PARAMETERS/>");
+    folder.getChildFile ("sub").createDirectory();
+    writeFile ("sub/hidden.preset", declaration + "<PARAMETERS/>");
+    folder.getChildFile ("folder.preset").createDirectory();
+
+    EXPECT_EQ (manager.listPresetNames(), (juce::StringArray { "Alpha", "beta", "gamma", "My Preset" }));
+
+    // A hand-named file lists with its space, but the name maps to the underscored file.
+    const auto result = manager.loadPreset ("My Preset");
+    EXPECT_EQ (result.getErrorMessage(), "Preset file does not exist.");
+    EXPECT_EQ (manager.loadPreset ("folder").getErrorMessage(), "Preset file does not exist.");
+}
+
+TEST_F (PresetFixture, UnreadableFilesChangeNothing)
+{
+    setValue (processor, "tone", 0.5f);
+    const auto before = allValues (processor);
+
+    const std::pair<const char*, juce::String> files[] = {
+        { "empty", "" },
+        { "truncated", declaration + "<PARAMETERS><PARAM id=\"tone\" value=\"0.1\"/>" },
+        { "garbage", "tone = 0.1" },
+    };
+    for (const auto& [name, content] : files)
+    {
+        SCOPED_TRACE (name);
+        writeFile (juce::String (name) + ".preset", content);
+        EXPECT_EQ (manager.loadPreset (name).getErrorMessage(), "Preset file is not valid XML.");
+        EXPECT_EQ (allValues (processor), before);
+    }
+    EXPECT_EQ (manager.loadPreset ("missing").getErrorMessage(), "Preset file does not exist.");
+    EXPECT_EQ (allValues (processor), before);
+}
+
+TEST_F (PresetFixture, ForeignOrPartialTreesChangeOnlyWhatTheyNameAndStayInRange)
+{
+    setValue (processor, "ghost", 0.3f);
+    auto expected = allValues (processor);
+
+    writeFile ("foreign.preset", declaration + "<SOMETHING><PARAM id=\"tone\" value=\"0.25\"/>"
+                                 "<PARAM id=\"intensity\" value=\"7\"/><PARAM id=\"ghost\" value=\"nan\"/></SOMETHING>");
+    ASSERT_TRUE (manager.loadPreset ("foreign").wasOk());
+    expected[1] = 0.25f;
+    expected[0] = 1.0f;
+    EXPECT_EQ (allValues (processor), expected);
+}
+
+TEST_F (PresetFixture, SavingAgainOverwritesInPlace)
+{
+    setValue (processor, "intensity", 0.1f);
+    ASSERT_TRUE (manager.savePreset ("Same").wasOk());
+    setValue (processor, "intensity", 0.9f);
+    ASSERT_TRUE (manager.savePreset ("Same").wasOk());
+
+    EXPECT_EQ (manager.listPresetNames(), juce::StringArray { "Same" });
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    setValue (processor, "intensity", 0.5f);
+    ASSERT_TRUE (manager.loadPreset ("Same").wasOk());
+    EXPECT_FLOAT_EQ (valueOf (processor, "intensity"), 0.9f);
+}
+
+namespace
+{
+/** Marks a file immutable, so that even root cannot replace it, for as long as it lives. */
+struct ScopedImmutable
+{
+    explicit ScopedImmutable (const juce::File& file)
+        : fd (open (file.getFullPathName().toRawUTF8(), O_RDONLY))
+    {
+        if (fd >= 0 && ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            const auto locked = flags | FS_IMMUTABLE_FL;
+            active = ioctl (fd, FS_IOC_SETFLAGS, &locked) == 0;
+        }
+    }
+
+    ~ScopedImmutable()
+    {
+        if (active)
+            ioctl (fd, FS_IOC_SETFLAGS, &flags);
+        if (fd >= 0)
+            close (fd);
+    }
+
+    int fd;
+    int flags = 0;
+    bool active = false;
+};
+} // namespace
+
+TEST_F (PresetFixture, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    ASSERT_TRUE (manager.savePreset ("Kept").wasOk());
+    const auto file = folder.getChildFile ("Kept.preset");
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+
+    const ScopedImmutable lock (file);
+    if (! lock.active)
+        GTEST_SKIP() << "this file system cannot lock a file against its owner";
+
+    setValue (processor, "intensity", 0.99f);
+    EXPECT_EQ (manager.savePreset ("Kept").getErrorMessage(), "Could not write preset file.");
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (PresetFolders, AFolderThatCannotExistFailsCleanly)
+{
+    ScopedHome home;
+    // The vendor folder's place is taken by a file, so nothing below it can be created.
+    home.getFolder().getChildFile (".config").createDirectory();
+    ASSERT_TRUE (home.getFolder().getChildFile (".config/Quorl Audio").replaceWithText ("not a folder"));
+
+    QuorlAudioProcessor processor;
+    auto& manager = *processor.presetManager;
+    EXPECT_EQ (manager.savePreset ("x").getErrorMessage(), "Could not write preset file.");
+    EXPECT_TRUE (manager.listPresetNames().isEmpty());
+    EXPECT_EQ (manager.loadPreset ("x").getErrorMessage(), "Preset file does not exist.");
+}
+
+TEST (PresetFolders, TheProcessorCreatesBothFoldersOnce)
+{
+    ScopedHome home;
+    const auto folder = presetsFolderUnder (home.getFolder());
+    ASSERT_FALSE (folder.getParentDirectory().exists());
+
+    { QuorlAudioProcessor first; }
+    ASSERT_TRUE (folder.isDirectory());
+    const auto created = folder.getCreationTime();
+    ASSERT_TRUE (folder.getChildFile ("keep.preset").replaceWithText (declaration + "<PARAMETERS/>"));
+
+    { QuorlAudioProcessor second; }
+    EXPECT_EQ (folder.getCreationTime(), created);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (folder.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
