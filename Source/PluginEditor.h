@@ -1,13 +1,105 @@
 #pragma once
 
+#include "ParameterLayout.h"
 #include "PluginProcessor.h"
 
-class QuorlAudioEditor : public juce::AudioProcessorEditor
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class QuorlAudioEditor : public juce::AudioProcessorEditor,
+                         public juce::Timer
 {
 public:
-    explicit QuorlAudioEditor (QuorlAudioProcessor& processor);
+    explicit QuorlAudioEditor (QuorlAudioProcessor& processorToEdit);
+    ~QuorlAudioEditor() override;
+
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void updateValueLabels();
+    void randomizeSequencerSteps();
+
+    /** Draws every control of the editor; tells them apart by component name. */
+    class QuorlOmbrelLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        ~QuorlOmbrelLookAndFeel() override;
+
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&,
+                             bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+        void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area,
+                                bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
+                                bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText,
+                                const juce::Drawable* icon, const juce::Colour* textColour) override;
+        juce::Font getPopupMenuFont() override;
+        void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                           int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+        void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    };
 
 private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    // Declared first so it outlives every child that draws with it.
+    QuorlOmbrelLookAndFeel lookAndFeel;
     QuorlAudioProcessor& audioProcessor;
+
+    // Never shown: its bounds are where paint() etches the wordmark.
+    juce::Label wordmarkLabel;
+
+    juce::Slider intensitySlider;
+    juce::Label intensityLabel;
+    juce::Label intensityValueLabel;
+    std::unique_ptr<SliderAttachment> intensityAttachment;
+
+    juce::Slider ghostSlider;
+    juce::Label ghostLabel;
+    juce::Label ghostValueLabel;
+    std::unique_ptr<SliderAttachment> ghostAttachment;
+
+    juce::Slider toneSlider;
+    juce::Label toneLabel;
+    juce::Label toneValueLabel;
+    std::unique_ptr<SliderAttachment> toneAttachment;
+
+    // The oversampling choice and the step count live in hidden sliders shown as button texts.
+    juce::Slider oversamplingSlider;
+    juce::TextButton oversamplingButton;
+    juce::Label oversamplingLabel;
+    std::unique_ptr<SliderAttachment> oversamplingAttachment;
+
+    juce::TextButton incantationButton;
+    juce::Label incantationLabel;
+    std::unique_ptr<ButtonAttachment> incantationAttachment;
+
+    juce::TextButton sequencerPowerButton;
+    juce::TextButton sequencerLengthButton;
+    juce::TextButton randomizeButton;
+    juce::Slider sequencerLengthSlider;
+    std::array<juce::TextButton, quorl::numSequencerSteps> stepButtons;
+    std::unique_ptr<ButtonAttachment> sequencerEnabledAttachment;
+    std::unique_ptr<SliderAttachment> sequencerLengthAttachment;
+    std::array<std::unique_ptr<ButtonAttachment>, quorl::numSequencerSteps> stepAttachments;
+
+    juce::ComboBox presetBox;
+    juce::Label presetLabel;
+
+public:
+    // The meter as shown: the timer smooths the processor's levels into these and paint() reads
+    // them. Public so renderers and tests can pose the meter at an exact level.
+    float displayedOutputLevel = 0.0f;
+    float displayedGlowLevel = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorlAudioEditor)
 };

@@ -45,13 +45,17 @@ target_link_libraries(QuorlOmbrel
     PUBLIC
         juce::juce_recommended_config_flags)
 
-# Our own code compiles without warnings; JUCE's own warning set applies to it only.
 set_source_files_properties(
     Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp
     Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel
-    PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wconversion;-Wno-sign-conversion;-Werror")
+    PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
+
+# The engine's tanh and sine loops vectorise only when both sides of a select may be evaluated;
+# unlike -ffast-math this changes no result.
+set_property(SOURCE Source/dsp/SaturationEngine.cpp TARGET_DIRECTORY QuorlOmbrel
+    APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math)
 
 # Anything else that runs the processor in-process (tests, benchmarks) links the same compiled code
 # through this target instead of compiling JUCE a second time.
