@@ -3,6 +3,7 @@
 #include "ParameterLayout.h"
 #include "ParameterTreeSanitiser.h"
 #include "PluginEditor.h"
+#include "StateBlock.h"
 
 #include <cmath>
 
@@ -258,7 +259,7 @@ void QuorlAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuorlAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = quorl::parseStateBlock (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

@@ -21,6 +21,7 @@ target_sources(QuorlOmbrel PRIVATE
     Source/PluginProcessor.cpp
     Source/ParameterLayout.cpp
     Source/ParameterTreeSanitiser.cpp
+    Source/StateBlock.cpp
     Source/PluginEditor.cpp
     Source/dsp/SaturationEngine.cpp
     Source/dsp/FactoryPresets.cpp
@@ -46,7 +47,7 @@ target_link_libraries(QuorlOmbrel
         juce::juce_recommended_config_flags)
 
 set_source_files_properties(
-    Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp
+    Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp Source/StateBlock.cpp
     Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel

@@ -29,6 +29,17 @@ juce::MemoryBlock blockWith (const juce::String& xml, int64_t length = -1, bool 
     return out.getMemoryBlock();
 }
 
+/** The same, for text given as raw bytes (which may be anything but UTF-8). */
+juce::MemoryBlock blockWithBytes (const std::string& xml)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (xml.size()));
+    out.write (xml.data(), xml.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 void loadState (QuorlAudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
@@ -118,6 +129,14 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
         { "malformed XML", blockWith (declaration + "<PARAMETERS><PARAM id=\"intensity\" value=\"0.9\">") },
         { "not XML at all", blockWith ("intensity=0.9") },
         { "text cut before the root closes", blockWith (intensityOnly, 60) },
+        // Not UTF-8: the framework's parser would read past the end of such text.
+        { "invalid UTF-8 in a well-formed document",
+          blockWithBytes ([&] {
+              auto text = paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\" note=\"@@\"/>").toStdString();
+              return text.replace (text.find ("@@"), 2, "\xff\xfe");
+          }()) },
+        { "a truncated UTF-8 sequence at the end",
+          blockWithBytes (paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\"/>").toStdString() + "\xf0") },
     };
 
     for (const auto& c : cases)

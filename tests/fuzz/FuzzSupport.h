@@ -7,10 +7,19 @@
 
 namespace quorl::fuzz
 {
-/** JUCE's message manager, set up once for the whole fuzzing run. */
+/** JUCE's message manager, set up once for the whole fuzzing run and never torn down: libFuzzer
+    leaves through exit(), where JUCE's own statics may already be gone. */
 inline void initialiseJuce()
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
+    static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
+}
+
+/** One processor for the whole run, kept alive for the same reason. */
+inline QuorlAudioProcessor& sharedProcessor()
+{
+    static auto* processor = new QuorlAudioProcessor();
+    return *processor;
 }
 
 /** Every parameter must stay a finite number inside its range, whatever was loaded. */

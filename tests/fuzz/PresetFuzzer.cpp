@@ -23,12 +23,15 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static QuorlAudioProcessor processor;
-    static quorl::presets::PresetManager manager (processor.valueTreeState, presetFolder());
+    auto& processor = quorl::fuzz::sharedProcessor();
+    static auto* manager = new quorl::presets::PresetManager (processor.valueTreeState, presetFolder());
 
-    if (! manager.getPresetFile ("fuzz").replaceWithData (data, size))
+    const auto file = manager->getPresetFile ("fuzz");
+    file.deleteFile();
+    if (! file.create().wasOk() || ! file.appendData (data, size))
         std::abort();
-    const auto result = manager.loadPreset ("fuzz");
+
+    const auto result = manager->loadPreset ("fuzz");
     if (result.failed() && result.getErrorMessage() != "Preset file is not valid XML.")
         std::abort();
     quorl::fuzz::checkParameters (processor);

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static QuorlAudioProcessor processor;
+    auto& processor = quorl::fuzz::sharedProcessor();
     processor.setStateInformation (data, static_cast<int> (juce::jmin (size, static_cast<size_t> (1 << 20))));
     quorl::fuzz::checkParameters (processor);
 

@@ -168,6 +168,19 @@ TEST_F (PresetFixture, ForeignOrPartialTreesChangeOnlyWhatTheyNameAndStayInRange
     EXPECT_EQ (allValues (processor), expected);
 }
 
+TEST_F (PresetFixture, ReadsUtf16FilesWithAByteOrderMark)
+{
+    const juce::String text (declaration + "<PARAMETERS><PARAM id=\"tone\" value=\"0.25\"/></PARAMETERS>");
+    juce::MemoryOutputStream utf16;
+    utf16.writeByte (static_cast<char> (0xff));
+    utf16.writeByte (static_cast<char> (0xfe));
+    utf16.writeText (text, true, false, nullptr);
+    ASSERT_TRUE (folder.getChildFile ("wide.preset").replaceWithData (utf16.getData(), utf16.getDataSize()));
+
+    ASSERT_TRUE (manager.loadPreset ("wide").wasOk());
+    EXPECT_FLOAT_EQ (valueOf (processor, "tone"), 0.25f);
+}
+
 TEST_F (PresetFixture, SavingAgainOverwritesInPlace)
 {
     setValue (processor, "intensity", 0.1f);
@@ -252,8 +265,8 @@ TEST (PresetFolders, TheProcessorCreatesBothFoldersOnce)
 
     { QuorlAudioProcessor first; }
     ASSERT_TRUE (folder.isDirectory());
-    const auto created = folder.getCreationTime();
     ASSERT_TRUE (folder.getChildFile ("keep.preset").replaceWithText (declaration + "<PARAMETERS/>"));
+    const auto created = folder.getCreationTime();
 
     { QuorlAudioProcessor second; }
     EXPECT_EQ (folder.getCreationTime(), created);

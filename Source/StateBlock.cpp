@@ -1,0 +1,33 @@
+#include "StateBlock.h"
+
+namespace quorl
+{
+namespace
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    constexpr int headerSize = 8;
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (length <= 0)
+        return {};
+
+    const auto* text = bytes + headerSize;
+    const auto available = juce::jmin (length, sizeInBytes - headerSize);
+    const auto textLength = static_cast<int> (std::find (text, text + available, '\0') - text);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, textLength))
+        return {};
+
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textLength)));
+}
+} // namespace quorl

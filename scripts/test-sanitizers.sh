@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (clang, with the fuzz
+# targets running for a bounded time), then the thread-safety test under ThreadSanitizer. Each
+# build keeps its own folder beside the release build.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+bash "$QUORL_ROOT/scripts/bootstrap.sh"
+
+run_ctest() {
+  local dir="$1"; shift
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+     ctest --output-on-failure --timeout 900 -j "$(quorl_jobs)" "$@")
+}
+
+echo "== address and undefined-behaviour sanitizers"
+quorl_build "$BUILD_DIR-asan" -DQUORL_SANITIZE=address -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUORL_BUILD_BENCH=OFF
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+LSAN_OPTIONS="suppressions=$QUORL_ROOT/tests/sanitizers/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  run_ctest "$BUILD_DIR-asan"
+
+echo "== thread sanitizer"
+quorl_build "$BUILD_DIR-tsan" -DQUORL_SANITIZE=thread -DQUORL_BUILD_BENCH=OFF -DQUORL_BUILD_TOOLS=OFF -- thread_tests
+TSAN_OPTIONS="suppressions=$QUORL_ROOT/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+  run_ctest "$BUILD_DIR-tsan" -R ThreadSafety
