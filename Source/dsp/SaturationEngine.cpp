@@ -1,6 +1,8 @@
 #include "SaturationEngine.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace quorl::plugins::ombrel
@@ -66,6 +68,238 @@ namespace
             ghostOn = ghost > 0.001f;
         }
     };
+
+    // A block runs through the chain in pieces of this many samples, each stage over a whole piece
+    // before the next; a piece and its scratch stay in the first-level cache meanwhile.
+    constexpr size_t pieceSize = 256;
+
+    /** What the stages that go sample by sample leave for the vectorised ones, per channel. */
+    struct PieceScratch
+    {
+        std::array<float, pieceSize> envelope; // the envelope follower after each sample
+        std::array<float, pieceSize> carrier;  // the ring modulator's phase, then its sine
+        std::array<float, pieceSize> delayed;  // the ghost line's output
+    };
+
+    forcedinline std::uint32_t bitsOf (float value) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        return bits;
+    }
+
+    forcedinline float floatFromBits (std::uint32_t bits) noexcept
+    {
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
+
+    // Adding 1.5 * 2^23 rounds a float below 2^22 in magnitude to an integer, which then sits in the
+    // low mantissa bits of the sum. Unlike a libm rounding call it keeps the loops vectorisable.
+    constexpr float integerShift = 12582912.0f;
+
+    /** e^x - 1 for 0 <= x <= 20, within about 2 ulp: a Cody-Waite reduction by ln 2 to |r| <= ln 2 / 2,
+        e^r - 1 = r + r^2 q (r) with q a Chebyshev-fitted quartic, and a recombination without cancellation.
+        Forced inline, as are the functions below, because the vectoriser only sees through inlined
+        calls. */
+    forcedinline float expMinusOneOfSmallNonNegative (float x) noexcept
+    {
+        const auto shifted = x * 1.44269504088896341f + integerShift;
+        const auto n = shifted - integerShift;
+        const auto r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+
+        // Estrin's scheme: a shorter dependency chain than Horner's lets more loop iterations overlap.
+        const auto r2 = r * r;
+        const auto q = (5.0e-1f + 1.66665770256e-1f * r) + r2 * (4.16665546621e-2f + 8.36317307451e-3f * r)
+                     + (r2 * r2) * 1.39261761199e-3f;
+        const auto expMinusOneOfR = q * r2 + r;
+
+        const auto twoToTheN = floatFromBits ((bitsOf (shifted) - bitsOf (integerShift) + 127u) << 23);
+        return expMinusOneOfR * twoToTheN + (twoToTheN - 1.0f);
+    }
+
+    /** tanh (x) / normaliser within about 3.5 ulp, as (e^2|x| - 1) / ((e^2|x| + 1) normaliser): one
+        division, no calls and no branches, so that loops over it vectorise. */
+    forcedinline float normalisedTanh (float x, float normaliser) noexcept
+    {
+        // tanh rounds to 1 well before 10; NaN passes the bound and comes out as NaN.
+        const auto a = std::abs (x);
+        const auto bounded = a > 10.0f ? 10.0f : a;
+        const auto e = expMinusOneOfSmallNonNegative (bounded + bounded);
+        return std::copysign (e / ((e + 2.0f) * normaliser), x);
+    }
+
+    /** sin within about 3 ulp: x is reduced by a three-part pi to within +-pi/2. Accurate while |x|
+        stays far below 2^22; the ghost phase keeps within 0..2pi at any rate above 120 Hz. */
+    forcedinline float accurateSin (float x) noexcept
+    {
+        const auto shifted = x * 0.318309886183790672f + integerShift;
+        const auto n = shifted - integerShift;
+        const auto r = ((x - n * 3.140625f) - n * 9.67502593994140625e-4f) - n * 1.509957990978376432e-7f;
+
+        // An odd Chebyshev-fitted polynomial, evaluated in Estrin's scheme like the one above.
+        const auto z = r * r;
+        const auto z2 = z * z;
+        const auto p = (-1.6666666663881236e-1f + 8.3333327687535786e-3f * z)
+                     + z2 * (-1.9841086561478802e-4f + 2.75364635625748e-6f * z) + (z2 * z2) * -2.4080190432969637e-8f;
+        const auto sinOfR = (r * z) * p + r;
+
+        const auto nIsOdd = (bitsOf (shifted) & 1u) != 0;
+        return nIsOdd ? -sinOfR : sinOfR;
+    }
+
+    // The stages that carry state from sample to sample advance all channels in one loop: their filter
+    // chains are independent, so the processor overlaps them. Coefficients come by value, as a copy
+    // the compiler knows the stores to the samples cannot change.
+
+    /** Tone low-pass and tilt, in place, and the envelope follower into the scratch. */
+    template <size_t channelCount>
+    void tiltAndFollowEnvelope (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
+                                std::array<float, SaturationEngine::maxChannels>& toneState,
+                                std::array<float, SaturationEngine::maxChannels>& envelopeState,
+                                std::array<PieceScratch, channelCount>& scratch) noexcept
+    {
+        std::array<float, channelCount> low, env;
+        for (size_t c = 0; c < channelCount; ++c)
+        {
+            low[c] = toneState[c];
+            env[c] = envelopeState[c];
+        }
+
+        for (size_t n = 0; n < count; ++n)
+        {
+            for (size_t c = 0; c < channelCount; ++c)
+            {
+                const auto x = pieces[c][n];
+
+                low[c] = low[c] + (1.0f - k.toneCoefficient) * (x - low[c]);
+
+                auto y = x;
+                if (k.tone < 0.0f)
+                    y = x + 0.4f * std::abs (k.tone) * low[c];
+                else if (k.tone > 0.0f)
+                    y = x + 0.5f * k.tone * (x - low[c]);
+
+                const auto level = std::abs (y);
+                if (level > env[c])
+                    env[c] = k.attack * env[c] + (1.0f - k.attack) * level;
+                else
+                    env[c] = k.release * env[c] + (1.0f - k.release) * level;
+
+                pieces[c][n] = y;
+                scratch[c].envelope[n] = env[c];
+            }
+        }
+
+        for (size_t c = 0; c < channelCount; ++c)
+        {
+            toneState[c] = low[c];
+            envelopeState[c] = env[c];
+        }
+    }
+
+    /** The ghost voice's stateful half: high-pass into the delay line, the delayed read and the ring
+        modulator's phase, into the scratch. */
+    template <size_t channelCount>
+    void runGhostLines (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
+                        std::array<std::vector<float>, SaturationEngine::maxChannels>& lines,
+                        std::array<int, SaturationEngine::maxChannels>& writePositions,
+                        std::array<float, SaturationEngine::maxChannels>& highpassStates,
+                        std::array<float, SaturationEngine::maxChannels>& phaseStates,
+                        std::array<PieceScratch, channelCount>& scratch) noexcept
+    {
+        std::array<float*, channelCount> line;
+        std::array<int, channelCount> length, delay, write;
+        std::array<float, channelCount> high, phase;
+        for (size_t c = 0; c < channelCount; ++c)
+        {
+            line[c] = lines[c].data();
+            length[c] = static_cast<int> (lines[c].size());
+            delay[c] = juce::jmin (k.ghostDelay, length[c] - 1);
+            write[c] = writePositions[c];
+            high[c] = highpassStates[c];
+            phase[c] = phaseStates[c];
+        }
+
+        for (size_t n = 0; n < count; ++n)
+        {
+            for (size_t c = 0; c < channelCount; ++c)
+            {
+                const auto y = pieces[c][n];
+                high[c] = high[c] + (1.0f - k.ghostHighpass) * (y - high[c]);
+                line[c][write[c]] = y - high[c];
+
+                // Wrapping by comparison rather than modulo keeps an integer division out of the loop.
+                const auto read = write[c] - delay[c];
+                scratch[c].delayed[n] = line[c][read < 0 ? read + length[c] : read];
+
+                scratch[c].carrier[n] = phase[c];
+                phase[c] += k.ghostPhaseStep;
+                if (phase[c] > twoPi)
+                    phase[c] -= twoPi;
+
+                if (++write[c] == length[c])
+                    write[c] = 0;
+            }
+        }
+
+        for (size_t c = 0; c < channelCount; ++c)
+        {
+            writePositions[c] = write[c];
+            highpassStates[c] = high[c];
+            phaseStates[c] = phase[c];
+        }
+    }
+
+    // The stateless stages, one channel at a time, in loops that vectorise.
+
+    /** The envelope-dependent drive and the even bend. A loop of its own, apart from the saturator:
+        one long dependency chain per sample leaves the processor fewer samples in flight. */
+    void drive (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    {
+        for (size_t n = 0; n < count; ++n)
+        {
+            const auto env = scratch.envelope[n];
+            const auto y = (k.driveGain * samples[n]) * (1.0f + 0.45f * env * k.intensity);
+            samples[n] = y + k.evenAmount * y * y;
+        }
+    }
+
+    /** The normalised tanh and the cubic bend. */
+    void saturate (float* samples, size_t count, const Coefficients& k) noexcept
+    {
+        for (size_t n = 0; n < count; ++n)
+        {
+            const auto y = normalisedTanh (k.steepness * samples[n], k.steepnessNorm);
+            samples[n] = y + k.cubicAmount * y * y * y;
+        }
+    }
+
+    /** Turns the carrier's phases into its sines. A loop of its own rather than part of the next one:
+        a sine and a tanh in one dependency chain leave the processor fewer samples in flight. */
+    void computeCarrier (PieceScratch& scratch, size_t count) noexcept
+    {
+        for (size_t n = 0; n < count; ++n)
+            scratch.carrier[n] = accurateSin (scratch.carrier[n]);
+    }
+
+    /** The ghost voice's stateless half: ring modulation, its saturator and the mix. */
+    void addGhostVoice (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    {
+        for (size_t n = 0; n < count; ++n)
+        {
+            auto ring = 2.0f * scratch.carrier[n] * scratch.delayed[n];
+            ring = normalisedTanh (k.ghostSteepness * ring, k.ghostSteepnessNorm);
+            samples[n] = samples[n] + k.ghostMix * ring;
+        }
+    }
+
+    void applyOutputGain (float* samples, size_t count, float gain) noexcept
+    {
+        for (size_t n = 0; n < count; ++n)
+            samples[n] = juce::jlimit (-1.0f, 1.0f, gain * samples[n]);
+    }
 } // namespace
 
 SaturationEngine::SaturationEngine()
@@ -130,73 +364,52 @@ juce::dsp::Oversampling<float>* SaturationEngine::getOversampler (int mode) cons
 void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs)
 {
     const auto channels = juce::jmin (static_cast<int> (block.getNumChannels()), numChannels);
-    const auto numSamples = static_cast<int> (block.getNumSamples());
-    if (channels <= 0 || numSamples <= 0)
+    if (channels <= 0 || static_cast<int> (block.getNumSamples()) <= 0)
         return;
 
+    if (channels == 2)
+        processInPieces<2> (block, settings, fs);
+    else
+        processInPieces<1> (block, settings, fs);
+}
+
+template <size_t channelCount>
+void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
+{
     const Coefficients k (settings, fs);
+    const auto numSamples = block.getNumSamples();
+    // On the stack: of a fixed size, it needs no allocation, before the first prepare or after.
+    std::array<PieceScratch, channelCount> scratch;
 
-    for (int ch = 0; ch < channels; ++ch)
+    // The tone filter, the envelope and the ghost line depend only on what comes before them, so each
+    // piece goes through the chain stage by stage: the stateful stages sample by sample, the costly
+    // stateless ones (the tanh and sine evaluations) in vectorised loops between them.
+    for (size_t start = 0; start < numSamples; start += pieceSize)
     {
-        const auto c = static_cast<size_t> (ch);
-        auto* samples = block.getChannelPointer (c);
-        auto& line = ghostBuffer[c];
-        const auto lineLength = static_cast<int> (line.size());
-        const auto delay = juce::jmin (k.ghostDelay, lineLength - 1);
+        const auto count = juce::jmin (pieceSize, numSamples - start);
+        std::array<float*, channelCount> pieces;
+        for (size_t c = 0; c < channelCount; ++c)
+            pieces[c] = block.getChannelPointer (c) + start;
 
-        auto low = toneState[c];
-        auto env = envelope[c];
-        auto write = ghostWritePosition[c];
-        auto high = ghostHighpassState[c];
-        auto phase = ghostPhase[c];
-
-        for (int n = 0; n < numSamples; ++n)
+        tiltAndFollowEnvelope (pieces, count, k, toneState, envelope, scratch);
+        for (size_t c = 0; c < channelCount; ++c)
         {
-            const auto x = samples[n];
-
-            low = low + (1.0f - k.toneCoefficient) * (x - low);
-
-            auto y = x;
-            if (k.tone < 0.0f)
-                y = x + 0.4f * std::abs (k.tone) * low;
-            else if (k.tone > 0.0f)
-                y = x + 0.5f * k.tone * (x - low);
-
-            const auto level = std::abs (y);
-            if (level > env)
-                env = k.attack * env + (1.0f - k.attack) * level;
-            else
-                env = k.release * env + (1.0f - k.release) * level;
-
-            y = (k.driveGain * y) * (1.0f + 0.45f * env * k.intensity);
-            y = y + k.evenAmount * y * y;
-            y = std::tanh (k.steepness * y) / k.steepnessNorm;
-            y = y + k.cubicAmount * y * y * y;
-
-            if (k.ghostOn)
-            {
-                high = high + (1.0f - k.ghostHighpass) * (y - high);
-                line[static_cast<size_t> (write)] = y - high;
-                const auto delayed = line[static_cast<size_t> ((write - delay + lineLength) % lineLength)];
-
-                auto ring = 2.0f * std::sin (phase) * delayed;
-                phase += k.ghostPhaseStep;
-                if (phase > twoPi)
-                    phase -= twoPi;
-
-                ring = std::tanh (k.ghostSteepness * ring) / k.ghostSteepnessNorm;
-                write = (write + 1) % lineLength;
-                y = y + k.ghostMix * ring;
-            }
-
-            samples[n] = juce::jlimit (-1.0f, 1.0f, k.outputGain * y);
+            drive (pieces[c], count, k, scratch[c]);
+            saturate (pieces[c], count, k);
         }
 
-        toneState[c] = low;
-        envelope[c] = env;
-        ghostWritePosition[c] = write;
-        ghostHighpassState[c] = high;
-        ghostPhase[c] = phase;
+        if (k.ghostOn)
+        {
+            runGhostLines (pieces, count, k, ghostBuffer, ghostWritePosition, ghostHighpassState, ghostPhase, scratch);
+            for (size_t c = 0; c < channelCount; ++c)
+            {
+                computeCarrier (scratch[c], count);
+                addGhostVoice (pieces[c], count, k, scratch[c]);
+            }
+        }
+
+        for (size_t c = 0; c < channelCount; ++c)
+            applyOutputGain (pieces[c], count, k.outputGain);
     }
 }
 } // namespace quorl::plugins::ombrel

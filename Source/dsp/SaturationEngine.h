@@ -47,6 +47,11 @@ public:
     float sequencerGate = 0.0f;
 
 private:
+    /** The chain over a block, with the channel count fixed so that both channels share one loop
+        wherever the chain goes sample by sample. */
+    template <size_t channelCount>
+    void processInPieces (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
+
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
     std::array<float, maxChannels> envelope {};
     std::array<float, maxChannels> toneState {};
