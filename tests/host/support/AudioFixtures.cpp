@@ -1,0 +1,76 @@
+#include "AudioFixtures.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorl::test
+{
+juce::AudioBuffer<float> makeSine (int channels, int numSamples, double sampleRate, double frequency, float amplitude)
+{
+    juce::AudioBuffer<float> audio (channels, numSamples);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int n = 0; n < numSamples; ++n)
+        {
+            // Each channel a quarter turn on from the last, so channels are told apart.
+            const auto phase = juce::MathConstants<double>::twoPi * frequency * n / sampleRate + 0.5 * juce::MathConstants<double>::pi * channel;
+            audio.setSample (channel, n, amplitude * static_cast<float> (std::sin (phase)));
+        }
+
+    return audio;
+}
+
+juce::AudioBuffer<float> makeConstant (int channels, int numSamples, float value)
+{
+    juce::AudioBuffer<float> audio (channels, numSamples);
+    for (int channel = 0; channel < channels; ++channel)
+        juce::FloatVectorOperations::fill (audio.getWritePointer (channel), value, numSamples);
+
+    return audio;
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                          static_cast<unsigned int> (audio.getNumChannels()),
+                                                                          bitsPerSample, {}, 0));
+    jassert (writer != nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+WavContents readWav (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    WavContents contents;
+    if (reader == nullptr)
+        return contents;
+
+    contents.sampleRate = reader->sampleRate;
+    contents.bitsPerSample = reader->bitsPerSample;
+    contents.isFloat = reader->usesFloatingPointData;
+    contents.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&contents.samples, 0, contents.samples.getNumSamples(), 0, true, true);
+    return contents;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return std::numeric_limits<float>::infinity();
+
+    auto largest = 0.0f;
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int n = 0; n < a.getNumSamples(); ++n)
+            largest = juce::jmax (largest, std::abs (a.getSample (channel, n) - b.getSample (channel, n)));
+
+    return largest;
+}
+} // namespace quorl::test

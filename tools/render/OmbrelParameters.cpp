@@ -1,0 +1,140 @@
+#include "OmbrelParameters.h"
+
+#include "NumberText.h"
+#include "ToolError.h"
+
+#include <cmath>
+
+namespace quorl::render
+{
+namespace
+{
+    struct Named
+    {
+        const char* id;
+        const char* name;
+    };
+
+    constexpr Named mainParameters[] {
+        { "intensity", "Intensity" },
+        { "tone", "Tone" },
+        { "ghost", "Ghost" },
+        { "incantation", "Incantation" },
+        { "outputTrim", "Output Trim" },
+        { "oversamplingMode", "Oversampling" },
+        { "sequencerEnabled", "Sequencer Enable" },
+        { "sequencerLength", "Sequencer Length" },
+    };
+
+    constexpr int numMainParameters = static_cast<int> (std::size (mainParameters));
+    constexpr int numSteps = 32;
+    constexpr int numParameters = numMainParameters + numSteps;
+
+    juce::String stepId (int index) { return "step" + juce::String (index); }
+
+    float valueAt (const juce::AudioProcessorParameter& parameter, float normalised)
+    {
+        return static_cast<float> (parseNumber (parameter.getText (normalised, 64)).value_or (std::nan ("")));
+    }
+} // namespace
+
+OmbrelParameters::OmbrelParameters (juce::AudioProcessor& plugin)
+{
+    // VST3 asks every plug-in for a bypass parameter; JUCE's client adds one the plug-in itself lacks.
+    auto parameters = plugin.getParameters();
+    parameters.removeFirstMatchingValue (plugin.getBypassParameter());
+
+    if (parameters.size() != numParameters)
+        throw ToolError { "the plug-in has " + juce::String (parameters.size()) + " parameters, not the "
+                          + juce::String (numParameters) + " of Quorl Ombrel" };
+
+    for (int index = 0; index < numParameters; ++index)
+    {
+        auto* parameter = parameters[index];
+        const auto isStep = index >= numMainParameters;
+        const auto step = index - numMainParameters;
+        const juce::String id = isStep ? stepId (step) : juce::String (mainParameters[index].id);
+        const juce::String name = isStep ? "Step " + juce::String (step + 1) : juce::String (mainParameters[index].name);
+
+        if (parameter->getName (64) != name)
+            throw ToolError { "parameter " + juce::String (index) + " of the plug-in is \"" + parameter->getName (64)
+                              + "\", not \"" + name + "\" as in Quorl Ombrel" };
+
+        entries.push_back ({ id, parameter, valueAt (*parameter, 0.0f), valueAt (*parameter, 1.0f) });
+    }
+}
+
+const OmbrelParameters::Entry& OmbrelParameters::entryFor (const juce::String& id) const
+{
+    for (const auto& entry : entries)
+        if (entry.id == id)
+            return entry;
+
+    throw ToolError::usage ("unknown parameter id \"" + id + "\"; valid ids: " + describeIdsAndRanges());
+}
+
+void OmbrelParameters::set (const juce::String& id, float value)
+{
+    const auto& entry = entryFor (id);
+    if (! (value >= entry.minimum && value <= entry.maximum))
+        throw ToolError::usage (id + "=" + numberText (value) + " is outside " + numberText (entry.minimum) + ".."
+                                + numberText (entry.maximum) + "; valid ids: " + describeIdsAndRanges());
+
+    // The plug-in's own conversion, so skewed ranges map exactly as its controls map them.
+    auto& parameter = *entry.parameter;
+    const auto normalised = parameter.getValueForText (numberText (value));
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+
+void OmbrelParameters::applyPreset (const FactoryPresetRow& preset)
+{
+    set ("intensity", preset.intensity);
+    set ("tone", preset.tone);
+    set ("ghost", preset.ghost);
+    set ("incantation", preset.incantation);
+    set ("outputTrim", preset.outputTrim);
+    set ("oversamplingMode", preset.oversamplingMode);
+}
+
+void OmbrelParameters::applyPattern (const juce::String& pattern)
+{
+    set ("sequencerEnabled", 1.0f);
+    set ("sequencerLength", static_cast<float> (pattern.length()));
+
+    for (int step = 0; step < numSteps; ++step)
+        set (stepId (step), step < pattern.length() && pattern[step] == '1' ? 1.0f : 0.0f);
+}
+
+float OmbrelParameters::read (const juce::String& id) const
+{
+    const auto& parameter = *entryFor (id).parameter;
+    return valueAt (parameter, parameter.getValue());
+}
+
+SequencerSettings OmbrelParameters::readSequencer() const
+{
+    // Thresholds and rounding as the plug-in reads them.
+    SequencerSettings settings;
+    settings.enabled = read ("sequencerEnabled") > 0.5f;
+    settings.length = static_cast<int> (std::nearbyint (read ("sequencerLength")));
+    for (int step = 0; step < numSteps; ++step)
+        settings.steps[static_cast<size_t> (step)] = read (stepId (step)) > 0.5f;
+
+    return settings;
+}
+
+juce::String OmbrelParameters::describeIdsAndRanges() const
+{
+    const auto range = [] (const Entry& entry) { return numberText (entry.minimum) + ".." + numberText (entry.maximum); };
+
+    juce::StringArray parts;
+    for (const auto& entry : entries)
+        if (! entry.id.startsWith ("step"))
+            parts.add (entry.id + " " + range (entry));
+
+    parts.add (entries[numMainParameters].id + ".." + entries.back().id + " " + range (entries.back()));
+    return parts.joinIntoString (", ");
+}
+} // namespace quorl::render

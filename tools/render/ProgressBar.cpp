@@ -1,0 +1,35 @@
+#include "ProgressBar.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace quorl::render
+{
+namespace
+{
+    constexpr int barWidth = 40;
+}
+
+ProgressBar::ProgressBar() : enabled (isatty (STDERR_FILENO) != 0) {}
+
+ProgressBar::~ProgressBar()
+{
+    if (enabled && shownPercent >= 0)
+        std::fputs ("\n", stderr);
+}
+
+void ProgressBar::update (double fraction)
+{
+    const auto percent = static_cast<int> (std::floor (100.0 * fraction));
+    if (! enabled || percent == shownPercent)
+        return;
+
+    shownPercent = percent;
+    const auto filled = barWidth * percent / 100;
+    std::fprintf (stderr, "\rrendering [%s%s] %3d%%", std::string (static_cast<size_t> (filled), '#').c_str(),
+                  std::string (static_cast<size_t> (barWidth - filled), '.').c_str(), percent);
+    std::fflush (stderr);
+}
+} // namespace quorl::render

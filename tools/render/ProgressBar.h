@@ -1,0 +1,22 @@
+#pragma once
+
+namespace quorl::render
+{
+/** A one-line progress bar on standard error, drawn only when standard error is a terminal, so logs
+    and pipes stay clean. */
+class ProgressBar
+{
+public:
+    ProgressBar();
+    ~ProgressBar();
+
+    ProgressBar (const ProgressBar&) = delete;
+    ProgressBar& operator= (const ProgressBar&) = delete;
+
+    void update (double fraction);
+
+private:
+    bool enabled = false;
+    int shownPercent = -1;
+};
+} // namespace quorl::render

@@ -1,0 +1,78 @@
+#include "StateFiles.h"
+
+#include "ToolError.h"
+
+#include <cstring>
+
+namespace quorl::render
+{
+namespace
+{
+    // JUCE's VST3 host keeps the component's and the controller's state under these names.
+    const juce::String hostStateTag { "VST3PluginState" };
+    const juce::String componentStateTag { "IComponent" };
+
+    juce::MemoryBlock asHostState (const juce::MemoryBlock& componentState)
+    {
+        juce::XmlElement state (hostStateTag);
+        state.createNewChildElement (componentStateTag)->addTextElement (componentState.toBase64Encoding());
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        return block;
+    }
+
+    bool isBinaryState (const juce::MemoryBlock& data)
+    {
+        return data.getSize() > 8 && std::memcmp (data.getData(), "VC2!", 4) == 0;
+    }
+} // namespace
+
+void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
+{
+    if (file.isDirectory())
+        throw ToolError::aboutFile (file, "is a folder, not a state or preset file");
+
+    juce::MemoryBlock data;
+    if (! file.existsAsFile())
+        throw ToolError::aboutFile (file, "no such file");
+
+    if (! file.loadFileAsData (data))
+        throw ToolError::aboutFile (file, "cannot be read");
+
+    if (isBinaryState (data))
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
+        if (xml == nullptr)
+            throw ToolError::aboutFile (file, "a damaged state block");
+
+        const auto fromThisHost = xml->hasTagName (hostStateTag);
+        if (fromThisHost && xml->getChildByName (componentStateTag) == nullptr)
+            throw ToolError::aboutFile (file, "a host state without the plug-in's part");
+
+        // The plug-in's own block goes to it unchanged, as its component state.
+        const auto hostState = fromThisHost ? data : asHostState (data);
+        plugin.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+        return;
+    }
+
+    // A user preset is the plug-in's parameter tree as XML text; the plug-in takes it as its state.
+    const auto preset = juce::parseXML (data.toString());
+    if (preset == nullptr)
+        throw ToolError::aboutFile (file, "neither a saved state nor a preset file (XML)");
+
+    juce::MemoryBlock componentState;
+    juce::AudioProcessor::copyXmlToBinary (*preset, componentState);
+    const auto block = asHostState (componentState);
+    plugin.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+void saveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+
+    if (state.isEmpty() || ! file.replaceWithData (state.getData(), state.getSize()))
+        throw ToolError::aboutFile (file, "cannot be written");
+}
+} // namespace quorl::render

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quorl::render
+{
+/** Exit statuses: a file, the bundle or the render failed; or the command line asked for something
+    that cannot be done. */
+enum ExitStatus
+{
+    exitOk = 0,
+    exitFailure = 1,
+    exitUsage = 2
+};
+
+/** What ends a run: one line for standard error and the exit status. */
+struct ToolError
+{
+    juce::String message;
+    int exitStatus = exitFailure;
+
+    /** "FILE: reason", the form every file error takes. */
+    static ToolError aboutFile (const juce::File& file, const juce::String& reason)
+    {
+        return { file.getFullPathName() + ": " + reason, exitFailure };
+    }
+
+    static ToolError usage (const juce::String& reason) { return { reason, exitUsage }; }
+};
+} // namespace quorl::render
