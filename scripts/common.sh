@@ -30,3 +30,11 @@ quorl_build() {
     cmake --build "$dir" -j "$(quorl_jobs)"
   fi
 }
+
+# run_ctest BUILD_DIR [ctest args...]: the tests of one build, on a virtual display (the editor and
+# host tests open windows).
+run_ctest() {
+  local dir="$1"; shift
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+     ctest --output-on-failure --timeout 900 -j "$(quorl_jobs)" "$@")
+}

@@ -6,12 +6,6 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$QUORL_ROOT/scripts/bootstrap.sh"
 
-run_ctest() {
-  local dir="$1"; shift
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-     ctest --output-on-failure --timeout 900 -j "$(quorl_jobs)" "$@")
-}
-
 echo "== address and undefined-behaviour sanitizers"
 quorl_build "$BUILD_DIR-asan" -DQUORL_SANITIZE=address -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQUORL_BUILD_BENCH=OFF
