@@ -14,7 +14,4 @@ LSAN_OPTIONS="suppressions=$QUORL_ROOT/tests/sanitizers/lsan.supp:print_suppress
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_ctest "$BUILD_DIR-asan"
 
-echo "== thread sanitizer"
-quorl_build "$BUILD_DIR-tsan" -DQUORL_SANITIZE=thread -DQUORL_BUILD_BENCH=OFF -DQUORL_BUILD_TOOLS=OFF -- thread_tests
-TSAN_OPTIONS="suppressions=$QUORL_ROOT/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
-  run_ctest "$BUILD_DIR-tsan" -R ThreadSafety
+bash "$QUORL_ROOT/scripts/test-threads.sh"

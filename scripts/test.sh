@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs dependencies, builds everything and runs every test. Tests run on a virtual display,
-# since the editor and host tests open windows.
+# Installs dependencies, builds everything and runs every test, then the thread-safety test again
+# under ThreadSanitizer. Tests run on a virtual display, since the editor and host tests open
+# windows.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$QUORL_ROOT/scripts/bootstrap.sh"
@@ -8,3 +9,5 @@ bash "$QUORL_ROOT/scripts/bootstrap.sh"
 echo "== release build"
 quorl_build "$BUILD_DIR"
 run_ctest "$BUILD_DIR"
+
+bash "$QUORL_ROOT/scripts/test-threads.sh"
