@@ -214,12 +214,7 @@ TEST (BlockProcessing, EveryFactoryPresetStaysFiniteAndWithinFullScale)
         {
             QuorlAudioProcessor processor;
             processor.prepareToPlay (rate, 512);
-            setValue (processor, "intensity", preset.settings.intensity);
-            setValue (processor, "tone", preset.settings.tone);
-            setValue (processor, "ghost", preset.settings.ghost);
-            setValue (processor, "incantation", preset.settings.incantation ? 1.0f : 0.0f);
-            setValue (processor, "outputTrim", preset.settings.outputTrimDb);
-            setValue (processor, "oversamplingMode", static_cast<float> (preset.oversamplingMode));
+            applyPresetSound (processor, preset);
 
             const auto output = render (processor, *input, 512);
             EXPECT_TRUE (allFinite (output));

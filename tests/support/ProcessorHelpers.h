@@ -20,6 +20,17 @@ inline void setValue (QuorlAudioProcessor& processor, const juce::String& id, fl
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+/** Sets the six sound parameters of a factory preset, as choosing it in the editor does. */
+inline void applyPresetSound (QuorlAudioProcessor& processor, const quorl::plugins::ombrel::FactoryPreset& preset)
+{
+    setValue (processor, "intensity", preset.settings.intensity);
+    setValue (processor, "tone", preset.settings.tone);
+    setValue (processor, "ghost", preset.settings.ghost);
+    setValue (processor, "incantation", preset.settings.incantation ? 1.0f : 0.0f);
+    setValue (processor, "outputTrim", preset.settings.outputTrimDb);
+    setValue (processor, "oversamplingMode", static_cast<float> (preset.oversamplingMode));
+}
+
 /** Every parameter's current value, in catalogue order. */
 inline std::vector<float> allValues (QuorlAudioProcessor& processor)
 {

@@ -7,6 +7,7 @@
 // OUTPUT is 32-bit float WAV.
 
 #include "PluginProcessor.h"
+#include "support/ProcessorHelpers.h"
 
 #include <BlockRenderer.h>
 
@@ -26,24 +27,6 @@ const FactoryPreset* findPreset (const juce::String& name)
             return &preset;
 
     return nullptr;
-}
-
-void setParameter (QuorlAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.valueTreeState.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    parameter->endChangeGesture();
-}
-
-void applyPreset (QuorlAudioProcessor& processor, const FactoryPreset& preset)
-{
-    setParameter (processor, "intensity", preset.settings.intensity);
-    setParameter (processor, "tone", preset.settings.tone);
-    setParameter (processor, "ghost", preset.settings.ghost);
-    setParameter (processor, "incantation", preset.settings.incantation ? 1.0f : 0.0f);
-    setParameter (processor, "outputTrim", preset.settings.outputTrimDb);
-    setParameter (processor, "oversamplingMode", static_cast<float> (preset.oversamplingMode));
 }
 
 int fail (const juce::String& message)
@@ -103,7 +86,7 @@ int main (int argc, char** argv)
     processor.prepareToPlay (settings.sampleRate, settings.blockSize);
 
     if (preset != nullptr)
-        applyPreset (processor, *preset);
+        quorl::test::applyPresetSound (processor, *preset);
 
     quorl::hosting::RenderTimings timings;
     const auto rendered = quorl::hosting::renderThrough (processor, audio, settings, timings);
