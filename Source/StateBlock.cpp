@@ -1,5 +1,7 @@
 #include "StateBlock.h"
 
+#include "UntrustedXml.h"
+
 namespace quorl
 {
 namespace
@@ -28,6 +30,6 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (! juce::CharPointer_UTF8::isValidString (text, textLength))
         return {};
 
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textLength)));
+    return parseUntrustedXml (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textLength)));
 }
 } // namespace quorl

@@ -22,6 +22,7 @@ target_sources(QuorlOmbrel PRIVATE
     Source/ParameterLayout.cpp
     Source/ParameterTreeSanitiser.cpp
     Source/StateBlock.cpp
+    Source/UntrustedXml.cpp
     Source/PluginEditor.cpp
     Source/dsp/SaturationEngine.cpp
     Source/dsp/FactoryPresets.cpp
@@ -48,7 +49,7 @@ target_link_libraries(QuorlOmbrel
 
 set_source_files_properties(
     Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp Source/StateBlock.cpp
-    Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
+    Source/UntrustedXml.cpp Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")

@@ -135,6 +135,11 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
               auto text = paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\" note=\"@@\"/>").toStdString();
               return text.replace (text.find ("@@"), 2, "\xff\xfe");
           }()) },
+        // The framework's parser would never return on these.
+        { "an instruction followed by text inside the root",
+          blockWith (paramsDocument ("<?pi?>0.5<PARAM id=\"intensity\" value=\"0.9\"/>")) },
+        { "a document type whose entity contains itself",
+          blockWith ("<!DOCTYPE r [<!ENTITY a \"x&a;y\">]><PARAMETERS>&a;</PARAMETERS>") },
         { "a truncated UTF-8 sequence at the end",
           blockWithBytes (paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\"/>").toStdString() + "\xf0") },
     };

@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "../ParameterTreeSanitiser.h"
+#include "../UntrustedXml.h"
 
 namespace quorl::presets
 {
@@ -44,7 +45,7 @@ juce::Result PresetManager::loadPreset (const juce::String& name)
     if (! file.existsAsFile())
         return juce::Result::fail ("Preset file does not exist.");
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = parseUntrustedXml (file.loadFileAsString());
     if (xml == nullptr)
         return juce::Result::fail ("Preset file is not valid XML.");
 

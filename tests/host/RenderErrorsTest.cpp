@@ -25,6 +25,14 @@ protected:
         writeWav (folder / "six.wav", makeSine (6, 4800, 48000.0, 440.0, 0.5f), 48000.0);
         (folder / "notes.txt").replaceWithText ("not audio at all\n");
         (folder / "junk.state").replaceWithText ("neither a state block nor XML\n");
+        // The framework's XML parser never returns on an instruction followed by text inside an element.
+        const juce::String looping { "<PARAMETERS><?pi?>0.5<PARAM id=\"tone\" value=\"0.1\"/></PARAMETERS>" };
+        (folder / "looping.preset").replaceWithText (looping);
+        juce::MemoryOutputStream block;
+        block.write ("VC2!", 4);
+        block.writeInt (static_cast<int> (looping.getNumBytesAsUTF8()));
+        block << looping;
+        (folder / "looping.state").replaceWithData (block.getData(), block.getDataSize());
         (folder / "folder").createDirectory();
         (folder / "empty.vst3").createDirectory();
         (folder / "broken.vst3/Contents/x86_64-linux/broken.so").create();
@@ -52,6 +60,8 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         { "module does not load", { "sine.wav", "-o", "out.wav", "--bundle", "broken.vst3" }, 1, "broken.vst3", { "does not load" } },
         { "state file missing", { "sine.wav", "-o", "out.wav", "--state", "gone.state" }, 1, "gone.state", { "no such file" } },
         { "state file unreadable as state", { "sine.wav", "-o", "out.wav", "--state", "junk.state" }, 1, "junk.state", { "neither a saved state nor a preset file" } },
+        { "preset the parser would loop on", { "sine.wav", "-o", "out.wav", "--state", "looping.preset" }, 1, "looping.preset", { "neither a saved state nor a preset file" } },
+        { "state block the parser would loop on", { "sine.wav", "-o", "out.wav", "--state", "looping.state" }, 1, "looping.state", { "a damaged state block" } },
         { "unknown parameter", { "sine.wav", "-o", "out.wav", "--set", "drive=0.5" }, 2, nullptr, unknownIdReasons },
         { "value above range", { "sine.wav", "-o", "out.wav", "--set", "outputTrim=13" }, 2, nullptr, { "outputTrim=13 is outside -18..12", "intensity 0..1" } },
         { "value below range", { "sine.wav", "-o", "out.wav", "--set", "sequencerLength=3" }, 2, nullptr, { "sequencerLength=3 is outside 4..32" } },

@@ -143,6 +143,7 @@ TEST_F (PresetFixture, UnreadableFilesChangeNothing)
         { "empty", "" },
         { "truncated", declaration + "<PARAMETERS><PARAM id=\"tone\" value=\"0.1\"/>" },
         { "garbage", "tone = 0.1" },
+        { "looping", declaration + "<PARAMETERS><?pi?>0.5<PARAM id=\"tone\" value=\"0.1\"/></PARAMETERS>" },
     };
     for (const auto& [name, content] : files)
     {

@@ -2,6 +2,9 @@
 
 #include "ToolError.h"
 
+#include <StateBlock.h>
+#include <UntrustedXml.h>
+
 #include <cstring>
 
 namespace quorl::render
@@ -42,7 +45,7 @@ void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
 
     if (isBinaryState (data))
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
+        const auto xml = parseStateBlock (data.getData(), static_cast<int> (data.getSize()));
         if (xml == nullptr)
             throw ToolError::aboutFile (file, "a damaged state block");
 
@@ -57,7 +60,7 @@ void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
     }
 
     // A user preset is the plug-in's parameter tree as XML text; the plug-in takes it as its state.
-    const auto preset = juce::parseXML (data.toString());
+    const auto preset = parseUntrustedXml (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
     if (preset == nullptr)
         throw ToolError::aboutFile (file, "neither a saved state nor a preset file (XML)");
 
