@@ -23,13 +23,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (length <= 0)
         return {};
 
-    const auto* text = bytes + headerSize;
     const auto available = juce::jmin (length, sizeInBytes - headerSize);
-    const auto textLength = static_cast<int> (std::find (text, text + available, '\0') - text);
-
-    if (! juce::CharPointer_UTF8::isValidString (text, textLength))
-        return {};
-
-    return parseUntrustedXml (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textLength)));
+    return parseUntrustedXml (bytes + headerSize, static_cast<size_t> (available));
 }
 } // namespace quorl

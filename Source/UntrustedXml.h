@@ -2,16 +2,23 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace quorl
 {
+/** True when `size` bytes are well-formed UTF-8: every lead byte followed by exactly its
+    continuation bytes, no overlong forms, surrogates or code points past U+10FFFF. Stricter than
+    the framework's own check, which lets a lead byte pair with a byte that is not a continuation;
+    its string code then steps past the end of such text. */
+bool isStrictUtf8 (const char* bytes, size_t size) noexcept;
+
 /** Parses XML that came from outside (a host's state, a preset file) without ever reaching the
-    framework parser's two failure modes:
-    - a processing instruction inside an element followed by text makes it loop forever;
-    - a document type declaration lets entities expand into themselves (stack overflow) or into
-      the same looping pattern.
-    Neither appears in anything this plug-in writes, so such text is refused: null, like any other
-    unreadable document. The leading XML declaration is allowed. */
-std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+    framework parser's failure modes. The bytes are read up to the first zero byte, as UTF-16 after
+    its byte-order mark or else as UTF-8, which must be well-formed. Refused as well, because the
+    parser would loop forever or overflow the stack on them, and nothing this plug-in writes uses
+    them: processing instructions besides the leading XML declaration, and document type
+    declarations (whose entities can expand into themselves). Null for anything refused or
+    unreadable. */
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const void* bytes, size_t size);
 } // namespace quorl

@@ -112,6 +112,10 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
 {
     const auto intensityOnly = paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\"/>");
     const auto asText = (declaration + "<PARAMETERS/>");
+    const auto withNote = [] (const char* rawBytes) {
+        auto text = paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\" note=\"@@\"/>").toStdString();
+        return text.replace (text.find ("@@"), 2, rawBytes);
+    };
 
     struct Case
     {
@@ -130,11 +134,8 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
         { "not XML at all", blockWith ("intensity=0.9") },
         { "text cut before the root closes", blockWith (intensityOnly, 60) },
         // Not UTF-8: the framework's parser would read past the end of such text.
-        { "invalid UTF-8 in a well-formed document",
-          blockWithBytes ([&] {
-              auto text = paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\" note=\"@@\"/>").toStdString();
-              return text.replace (text.find ("@@"), 2, "\xff\xfe");
-          }()) },
+        { "invalid UTF-8 in a well-formed document", blockWithBytes (withNote ("\xff\xfe")) },
+        { "a lead byte paired with a byte that is no continuation", blockWithBytes (withNote ("\xd7\xc0")) },
         // The framework's parser would never return on these.
         { "an instruction followed by text inside the root",
           blockWith (paramsDocument ("<?pi?>0.5<PARAM id=\"intensity\" value=\"0.9\"/>")) },

@@ -2,15 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
-const juce::String declaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" };
+const std::string declaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" };
+
+std::unique_ptr<juce::XmlElement> parse (const std::string& bytes)
+{
+    return quorl::parseUntrustedXml (bytes.data(), bytes.size());
+}
 } // namespace
 
-// Each of these hangs or overflows the stack in the framework's parser; all must come back refused.
+TEST (UntrustedXml, Utf8MustBeWellFormed)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "plain ASCII", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true },
+        { "\xed\x9f\xbf \xef\xbf\xbf \xf4\x8f\xbf\xbf", true }, // the last code points before each gap
+        { "\xd7\xc0", false },         // a lead byte paired with a byte that is no continuation
+        { "ok \xe2\x82", false },      // cut short at the end
+        { "\x80", false },             // a continuation byte on its own
+        { "\xc0\xaf", false },         // overlong
+        { "\xe0\x80\xaf", false },     // overlong
+        { "\xed\xa0\x80", false },     // a surrogate
+        { "\xf4\x90\x80\x80", false }, // past U+10FFFF
+        { "\xf5\x80\x80\x80", false },
+        { "\xff", false },
+        { "\xe2\x28\xa1", false },
+    };
+
+    for (const auto& [bytes, valid] : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (bytes, static_cast<int> (std::strlen (bytes))));
+        EXPECT_EQ (quorl::isStrictUtf8 (bytes, std::strlen (bytes)), valid);
+    }
+}
+
+// Each of these hangs, overflows the stack or reads past the end in the framework's parser.
 TEST (UntrustedXml, TextThatWouldHangOrCrashTheParserIsRefused)
 {
-    const std::pair<const char*, juce::String> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         { "instruction then text inside an element", "<A><?x?>t</A>" },
         { "the same after a declaration", declaration + "<PARAMETERS><?pi?>0.5</PARAMETERS>" },
         { "an instruction after the declaration", declaration + "<?x?><A/>" },
@@ -19,31 +51,63 @@ TEST (UntrustedXml, TextThatWouldHangOrCrashTheParserIsRefused)
           "<!DOCTYPE r [<!ENTITY a \"&#60;b&#62;&#60;?x?&#62;t&#60;/b&#62;\">]><r>&a;</r>" },
         { "a lower-case document type", "<!doctype r><r/>" },
         { "an unterminated declaration", "<?xml version=\"1.0\"" },
+        { "malformed UTF-8 inside a document", declaration + "<A b=\"\xd7\xc0\"/>" },
+        { "malformed UTF-8 right before the end", declaration + "<A/>\xf0" },
     };
 
     for (const auto& [what, text] : cases)
     {
         SCOPED_TRACE (what);
-        EXPECT_EQ (quorl::parseUntrustedXml (text), nullptr);
+        EXPECT_EQ (parse (text), nullptr);
     }
 }
 
 TEST (UntrustedXml, OrdinaryDocumentsParseAsTheFrameworkParsesThem)
 {
-    const juce::String cases[] = {
+    const std::string cases[] = {
         "<PARAMETERS><PARAM id=\"tone\" value=\"0.5\"/></PARAMETERS>",
         declaration + "\n<PARAMETERS><PARAM id=\"tone\" value=\"0.5\"/></PARAMETERS>\n",
         "  \n" + declaration + "<!-- a comment --><PARAMETERS><!-- c -->text</PARAMETERS>",
-        declaration + "<PARAMETERS note=\"&lt;?x?&gt;\">&lt;?x?&gt; &amp;</PARAMETERS>",
+        declaration + "<PARAMETERS note=\"&lt;?x?&gt; caf\xc3\xa9\">&lt;?x?&gt; &amp;</PARAMETERS>",
     };
 
     for (const auto& text : cases)
     {
         SCOPED_TRACE (text);
-        const auto ours = quorl::parseUntrustedXml (text);
-        const auto theirs = juce::parseXML (text);
+        const auto ours = parse (text);
+        const auto theirs = juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
         ASSERT_NE (ours, nullptr);
         ASSERT_NE (theirs, nullptr);
         EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false));
+    }
+}
+
+TEST (UntrustedXml, ReadsByteOrderMarksAndStopsAtAZeroByte)
+{
+    const std::string document { "<A b=\"caf\xc3\xa9\"/>" };
+    const auto utf16 = [&] (bool bigEndian) {
+        const auto text = juce::String::fromUTF8 (document.data(), static_cast<int> (document.size()));
+        std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (auto c : text)
+        {
+            const auto hi = static_cast<char> (c >> 8), lo = static_cast<char> (c & 0xff);
+            bytes += bigEndian ? std::string { hi, lo } : std::string { lo, hi };
+        }
+        return bytes;
+    };
+
+    const std::pair<const char*, std::string> cases[] = {
+        { "UTF-8 with a byte-order mark", "\xef\xbb\xbf" + document },
+        { "UTF-16, little-endian", utf16 (false) },
+        { "UTF-16, big-endian", utf16 (true) },
+        { "anything after a zero byte", document + std::string (1, '\0') + "\xff<?x?>" },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        const auto xml = parse (bytes);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("b"), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
     }
 }

@@ -45,7 +45,8 @@ juce::Result PresetManager::loadPreset (const juce::String& name)
     if (! file.existsAsFile())
         return juce::Result::fail ("Preset file does not exist.");
 
-    const auto xml = parseUntrustedXml (file.loadFileAsString());
+    juce::MemoryBlock data;
+    const auto xml = file.loadFileAsData (data) ? parseUntrustedXml (data.getData(), data.getSize()) : nullptr;
     if (xml == nullptr)
         return juce::Result::fail ("Preset file is not valid XML.");
 

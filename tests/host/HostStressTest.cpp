@@ -109,12 +109,24 @@ TEST (HostStress, StateAndEditorWhileAudioRuns)
 
     std::atomic<bool> running { true };
     std::atomic<bool> allFinite { true };
+    std::atomic<int> blocksDone { 0 };
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer;
         while (running.load())
+        {
             if (! processIsFinite (*plugin, buffer, 2, 256))
                 allFinite.store (false);
+            ++blocksDone;
+        }
     });
+
+    // The host hands parameter changes to the plug-in with the next block; two whole blocks later
+    // they have surely arrived, and cannot land on top of a state restored afterwards.
+    const auto letQueuedChangesArrive = [&] {
+        const auto target = blocksDone.load() + 2;
+        while (blocksDone.load() < target)
+            std::this_thread::yield();
+    };
 
     juce::Random random (9);
     juce::MemoryBlock lastSaved;
@@ -127,6 +139,7 @@ TEST (HostStress, StateAndEditorWhileAudioRuns)
         lastValues = parameterValues (*plugin);
 
         setEveryParameterTo (*plugin, 0.0f);
+        letQueuedChangesArrive();
         plugin->setStateInformation (lastSaved.getData(), static_cast<int> (lastSaved.getSize()));
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());

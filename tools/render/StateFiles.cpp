@@ -60,7 +60,7 @@ void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
     }
 
     // A user preset is the plug-in's parameter tree as XML text; the plug-in takes it as its state.
-    const auto preset = parseUntrustedXml (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
+    const auto preset = parseUntrustedXml (data.getData(), data.getSize());
     if (preset == nullptr)
         throw ToolError::aboutFile (file, "neither a saved state nor a preset file (XML)");
 
