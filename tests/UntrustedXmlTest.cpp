@@ -39,7 +39,8 @@ TEST (UntrustedXml, Utf8MustBeWellFormed)
     }
 }
 
-// Each of these hangs, overflows the stack or reads past the end in the framework's parser.
+// The framework's parser hangs, overflows the stack or reads past the end on most of these; the
+// others fall under the same rules.
 TEST (UntrustedXml, TextThatWouldHangOrCrashTheParserIsRefused)
 {
     const std::pair<const char*, std::string> cases[] = {
