@@ -37,7 +37,7 @@ TEST_F (RenderToolTest, DemoIsEightBarsAt120BpmInTwentyFourBitsUnlessFloatIsAske
     for (int channel = 0; channel < clipped.getNumChannels(); ++channel)
         juce::FloatVectorOperations::clip (clipped.getWritePointer (channel), clipped.getReadPointer (channel),
                                            -1.0f, 1.0f, clipped.getNumSamples());
-    EXPECT_LE (maxDifference (integer.samples, clipped), 1.0f / 8388607.0f);
+    EXPECT_LE (maxAbsDifference (integer.samples, clipped), 1.0f / 8388607.0f);
     EXPECT_GT (floating.samples.getMagnitude (0, floating.samples.getNumSamples()), 0.1f);
 }
 
@@ -50,8 +50,8 @@ TEST_F (RenderToolTest, ProcessingDoesNotDependOnTheBlockSize)
     const auto large = renderToFile ({ "sine.wav", "--preset", "Tape Kiss", "--block", "8192" }, "large.wav");
 
     ASSERT_EQ (small.samples.getNumSamples(), 30000);
-    EXPECT_EQ (maxDifference (small.samples, odd.samples), 0.0f);
-    EXPECT_EQ (maxDifference (small.samples, large.samples), 0.0f);
+    EXPECT_EQ (maxAbsDifference (small.samples, odd.samples), 0.0f);
+    EXPECT_EQ (maxAbsDifference (small.samples, large.samples), 0.0f);
 }
 
 /** The peak and RMS columns of the summary row that starts with `row`. */

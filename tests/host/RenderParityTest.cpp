@@ -41,7 +41,7 @@ TEST_P (RenderParity, BundleRenderEqualsInProcessRender)
 
     ASSERT_EQ (hosted.samples.getNumChannels(), channels);
     ASSERT_EQ (hosted.samples.getNumSamples(), 22050);
-    EXPECT_LE (maxDifference (hosted.samples, reference.samples), 1.0e-6f);
+    EXPECT_LE (maxAbsDifference (hosted.samples, reference.samples), 1.0e-6f);
     EXPECT_GT (hosted.samples.getMagnitude (0, hosted.samples.getNumSamples()), 0.05f);
 }
 

@@ -85,8 +85,8 @@ TEST_F (RenderToolTest, SavedStateReproducesTheRenderExactly)
     const auto plain = renderToFile ({ "sine.wav", "--tempo", "100" }, "plain.wav");
 
     ASSERT_GT (original.samples.getNumSamples(), 0);
-    EXPECT_EQ (maxDifference (original.samples, restored.samples), 0.0f);
-    EXPECT_GT (maxDifference (original.samples, plain.samples), 0.01f) << "the saved settings must matter";
+    EXPECT_EQ (maxAbsDifference (original.samples, restored.samples), 0.0f);
+    EXPECT_GT (maxAbsDifference (original.samples, plain.samples), 0.01f) << "the saved settings must matter";
 }
 
 /** A user preset file as the plug-in writes it: its parameter tree as XML. */
@@ -121,7 +121,7 @@ TEST_F (RenderToolTest, PresetFilesAndPluginStateBlocksLoadAsTheSameSettings)
     {
         SCOPED_TRACE (file);
         const auto loaded = renderToFile ({ "sine.wav", "--state", file }, "loaded.wav");
-        EXPECT_EQ (maxDifference (loaded.samples, expected.samples), 0.0f);
+        EXPECT_EQ (maxAbsDifference (loaded.samples, expected.samples), 0.0f);
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioDifference.h"
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
 
@@ -80,12 +81,4 @@ inline void processInBlocks (QuorlAudioProcessor& processor, juce::AudioBuffer<f
     }
 }
 
-inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float worst = 0.0f;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int n = 0; n < a.getNumSamples(); ++n)
-            worst = juce::jmax (worst, std::abs (a.getSample (ch, n) - b.getSample (ch, n)));
-    return worst;
-}
 } // namespace quorl::test

@@ -3,7 +3,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
-#include <limits>
 
 namespace quorl::test
 {
@@ -59,18 +58,5 @@ WavContents readWav (const juce::File& file)
     contents.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
     reader->read (&contents.samples, 0, contents.samples.getNumSamples(), 0, true, true);
     return contents;
-}
-
-float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return std::numeric_limits<float>::infinity();
-
-    auto largest = 0.0f;
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        for (int n = 0; n < a.getNumSamples(); ++n)
-            largest = juce::jmax (largest, std::abs (a.getSample (channel, n) - b.getSample (channel, n)));
-
-    return largest;
 }
 } // namespace quorl::test

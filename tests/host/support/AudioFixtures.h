@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/AudioDifference.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace quorl::test
@@ -20,7 +22,4 @@ struct WavContents
 
 /** Empty samples when the file is missing or not audio. */
 WavContents readWav (const juce::File& file);
-
-/** The largest absolute sample difference; infinite when the shapes differ. */
-float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 } // namespace quorl::test
