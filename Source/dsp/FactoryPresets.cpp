@@ -1,8 +1,8 @@
-#include "SaturationEngine.h"
+#include "FactoryPreset.h"
 
 namespace quorl::plugins::ombrel
 {
-const std::array<FactoryPreset, 8>& SaturationEngine::getFactoryPresets()
+const std::array<FactoryPreset, 8>& factoryPresets()
 {
     // Sequencer off, 16 steps, every step off in every row.
     static const std::array<FactoryPreset, 8> presets {

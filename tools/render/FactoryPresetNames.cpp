@@ -1,0 +1,22 @@
+#include "FactoryPresetNames.h"
+
+namespace quorl::render
+{
+const FactoryPreset* findFactoryPreset (const juce::String& name)
+{
+    for (const auto& preset : plugins::ombrel::factoryPresets())
+        if (name.trim().equalsIgnoreCase (preset.name))
+            return &preset;
+
+    return nullptr;
+}
+
+juce::String listFactoryPresetNames()
+{
+    juce::StringArray names;
+    for (const auto& preset : plugins::ombrel::factoryPresets())
+        names.add ("\"" + preset.name + "\"");
+
+    return names.joinIntoString (", ");
+}
+} // namespace quorl::render
