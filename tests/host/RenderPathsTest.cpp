@@ -49,6 +49,10 @@ TEST_F (RenderPaths, FifoIsWrittenThroughAsAStream)
     const auto fifo = folder / "pipe.wav";
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
 
+    // The test holds a write end of its own, so the reader's open never waits for the tool and its
+    // read ends, whatever the tool did, once that end is closed after the run.
+    const auto keeper = open (fifo.getFullPathName().toRawUTF8(), O_RDWR);
+    ASSERT_GE (keeper, 0);
     juce::MemoryOutputStream received;
     std::thread reader ([&]
     {
@@ -60,10 +64,7 @@ TEST_F (RenderPaths, FifoIsWrittenThroughAsAStream)
     });
 
     const auto run = render ({ "sine.wav", "-o", "pipe.wav" });
-
-    // Should the tool never have opened the FIFO, this lets the reader go.
-    if (const auto unblock = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); unblock >= 0)
-        close (unblock);
+    close (keeper);
     reader.join();
 
     EXPECT_EQ (run.exitStatus, 0) << run.standardError;
