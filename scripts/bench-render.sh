@@ -33,8 +33,10 @@ peak_mb() {
   echo "scale=1; $(cat "$work/rss") / 1024" | bc
 }
 
-seconds_since() { echo "$(date +%s.%N) - $1" | bc; }
+seconds_since() { echo "scale=2; ($(date +%s.%N) - $1) / 1" | bc; }
+load() { cut -d ' ' -f 1 /proc/loadavg; }
 
+load_before="$(load)"
 make_wav 1 "$work/one.wav"
 make_wav 60 "$work/sixty.wav"
 
@@ -47,9 +49,10 @@ rtf4="$(rtf 1)"
 rtf8="$(rtf 2)"
 
 cores="$(quorl_jobs)"
+make_wav 2 "$work/two.wav"
 files=()
 for name in a b c d; do
-  cp "$work/one.wav" "$work/$name.wav"
+  cp "$work/two.wav" "$work/$name.wav"
   files+=("$work/$name.wav")
 done
 mkdir -p "$work/batch"
@@ -61,10 +64,11 @@ render -q -j "$cores" --output-dir "$work/batch" "${files[@]}"
 parallel="$(seconds_since "$started")"
 
 {
-  echo "ombrel-render on $(date -u +%Y-%m-%d), $cores cores (shared machine: timings are rough)"
+  echo "ombrel-render on $(date -u +%Y-%m-%d), $cores cores, load average $load_before before and $(load) after"
+  echo "(timings move with the machine's other work: read them as rough)"
   echo "peak resident memory, 1 min stereo 48 kHz:   $rss1 MB"
   echo "peak resident memory, 60 min stereo 48 kHz:  $rss60 MB"
   echo "real-time factor, 4x oversampling:           ${rtf4}x"
   echo "real-time factor, 8x oversampling:           ${rtf8}x"
-  echo "batch of 4 one-minute files: -j 1 ${serial}s, -j $cores ${parallel}s, speed-up $(echo "scale=2; $serial / $parallel" | bc)x"
+  echo "batch of 4 two-minute files: -j 1 ${serial} s, -j $cores ${parallel} s, speed-up $(echo "scale=2; $serial / $parallel" | bc)x"
 } | tee "$out/render.txt"

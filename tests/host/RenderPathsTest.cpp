@@ -81,13 +81,15 @@ TEST_F (RenderPaths, FifoIsWrittenThroughAsAStream)
 
 TEST_F (RenderPaths, DevStdoutWritesIntoStandardOutput)
 {
-    // Standard output is a file here, as with "> file"; /dev/stdout must write into it, not replace the link.
+    // Standard output is a file here, as with "> file"; /dev/stdout must write into it, not replace the
+    // link. Reached through a link of the test's own, so a tool that replaced links would harm no more.
+    ASSERT_TRUE (juce::File ("/dev/stdout").createSymbolicLink (folder / "stdout.wav", false));
     const auto captured = folder / "captured.wav";
-    const auto run = runProgram (renderTool(), { "--bundle", builtBundle().getFullPathName(), "sine.wav", "-o", "/dev/stdout" },
+    const auto run = runProgram (renderTool(), { "--bundle", builtBundle().getFullPathName(), "sine.wav", "-o", "stdout.wav" },
                                  folder.get(), { juce::File ("/dev/null"), false, captured });
 
     EXPECT_EQ (run.exitStatus, 0) << run.standardError;
-    EXPECT_TRUE (isSymlink (juce::File ("/dev/stdout")));
+    EXPECT_TRUE (isSymlink (folder / "stdout.wav"));
     EXPECT_EQ (bytesOf (captured), reference);
     EXPECT_TRUE (run.standardError.contains ("peak dBFS")) << "the summary moves to standard error: " << run.standardError;
 }

@@ -157,6 +157,7 @@ juce::String runRender (const RenderOptions& options)
     LevelMeter inputMeter, outputMeter;
     WaveformOverview inputOverview, outputOverview;
     auto clipped = false;
+    juce::int64 framesDone = 0;
     const auto started = std::chrono::steady_clock::now();
     {
         ProgressBar progress (! options.quiet && ! options.batchRow);
@@ -180,15 +181,15 @@ juce::String runRender (const RenderOptions& options)
                 clipped = clipped || piece.getMagnitude (channel, 0, frames) > 1.0f;
 
             writer.write (piece, frames);
-            summary.durationSeconds += frames / input->sampleRate;
+            framesDone += frames;
             if (input->length.has_value())
-                progress.update (summary.durationSeconds * input->sampleRate / static_cast<double> (*input->length));
+                progress.update (static_cast<double> (framesDone) / static_cast<double> (*input->length));
         }
     }
     writer.finish();
     summary.renderSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-    if (summary.durationSeconds == 0.0)
+    if (framesDone == 0)
         throw ToolError::about (input->name, "holds no audio");
 
     if (plotFile != nullptr)
@@ -214,6 +215,7 @@ juce::String runRender (const RenderOptions& options)
         summary.output << "; peaks above 0 dBFS were clipped, --bits 32f keeps them";
     summary.settings = describeSettings (options);
     summary.sampleRate = input->sampleRate;
+    summary.durationSeconds = static_cast<double> (framesDone) / input->sampleRate;
     summary.channels = input->numChannels;
     summary.inputLevels = inputMeter.levels();
     summary.outputLevels = outputMeter.levels();

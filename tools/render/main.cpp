@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <clocale>
 #include <iostream>
 
 namespace
@@ -61,6 +62,9 @@ int run (const RenderOptions& options)
 int main (int argc, char** argv)
 {
     signal_cleanup::install();
+
+    // Like the hosts the plug-in lives in, run in the user's locale; numbers are read locale-free.
+    std::setlocale (LC_ALL, "");
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
