@@ -17,8 +17,4 @@ struct FactoryPreset
     int sequencerLength = 16;
     std::array<bool, 32> steps {};
 };
-
-/** The eight factory presets, in the order the editor lists them. Free of the engine so the render
-    tool reads the very same table. */
-const std::array<FactoryPreset, 8>& factoryPresets();
 } // namespace quorl::plugins::ombrel

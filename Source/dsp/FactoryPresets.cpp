@@ -1,8 +1,8 @@
-#include "FactoryPreset.h"
+#include "SaturationEngine.h"
 
 namespace quorl::plugins::ombrel
 {
-const std::array<FactoryPreset, 8>& factoryPresets()
+const std::array<FactoryPreset, 8>& SaturationEngine::getFactoryPresets()
 {
     // Sequencer off, 16 steps, every step off in every row.
     static const std::array<FactoryPreset, 8> presets {

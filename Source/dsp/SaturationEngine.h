@@ -35,7 +35,7 @@ public:
     /** Rewrites the block in place; sampleRate is the rate of the samples in the block. */
     void processBlockInternal (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate);
 
-    static const std::array<FactoryPreset, 8>& getFactoryPresets() { return factoryPresets(); }
+    static const std::array<FactoryPreset, 8>& getFactoryPresets();
 
     /** The oversampler for mode 0, 1 or 2 (2x, 4x, 8x); null before the first prepare. */
     juce::dsp::Oversampling<float>* getOversampler (int mode) const noexcept;

@@ -123,7 +123,8 @@ namespace
                     if (! haveFormat)
                         throw ToolError::about (name, "no format chunk before the audio data");
 
-                    const auto unknownSize = size == 0xffffffffu || (size == 0 && ! fileSize.has_value());
+                    // Writers that cannot go back put a placeholder here: all ones, sox's 0x7ffff000, or zero on a stream.
+                    const auto unknownSize = size == 0xffffffffu || size == 0x7ffff000u || (size == 0 && ! fileSize.has_value());
                     if (size == 0xffffffffu && largeDataSize.has_value())
                         remainingBytes = *largeDataSize;
                     else if (! unknownSize)
@@ -319,7 +320,11 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
 {
     const auto name = path.describe (true);
     if (path.standardStream)
+    {
+        if (isatty (0) != 0)
+            throw ToolError::about (name, "is a terminal; pipe WAV audio into it, e.g. sox in.mp3 -t wav - | ombrel-render -");
         return std::make_unique<WavInput> (0, name, std::nullopt);
+    }
 
     const auto& file = path.file;
     if (file.isDirectory())

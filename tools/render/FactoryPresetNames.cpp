@@ -1,10 +1,12 @@
 #include "FactoryPresetNames.h"
 
+#include <dsp/SaturationEngine.h>
+
 namespace quorl::render
 {
 const FactoryPreset* findFactoryPreset (const juce::String& name)
 {
-    for (const auto& preset : plugins::ombrel::factoryPresets())
+    for (const auto& preset : plugins::ombrel::SaturationEngine::getFactoryPresets())
         if (name.trim().equalsIgnoreCase (preset.name))
             return &preset;
 
@@ -14,7 +16,7 @@ const FactoryPreset* findFactoryPreset (const juce::String& name)
 juce::String listFactoryPresetNames()
 {
     juce::StringArray names;
-    for (const auto& preset : plugins::ombrel::factoryPresets())
+    for (const auto& preset : plugins::ombrel::SaturationEngine::getFactoryPresets())
         names.add ("\"" + preset.name + "\"");
 
     return names.joinIntoString (", ");
