@@ -4,7 +4,9 @@
 
 #include "support/RenderToolFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <regex>
 
 namespace
@@ -174,6 +176,19 @@ TEST_F (RenderFormats, StandardInputAndOutputCarryWav)
     EXPECT_EQ (piped.exitStatus, 0) << piped.standardError;
     EXPECT_TRUE (piped.standardError.contains ("standard input (WAV)")) << "the summary goes to standard error";
     EXPECT_EQ (maxAbsDifference (readWav (folder / "piped.wav").samples, expected.samples), 0.0f);
+
+    // A writer that cannot go back (sox on a pipe) gives a placeholder length: read to the end.
+    auto placeholder = bytes;
+    auto* data = static_cast<char*> (placeholder.getData());
+    const std::string dataChunk { "data" };
+    auto* size = std::search (data, data + placeholder.getSize(), dataChunk.begin(), dataChunk.end()) + 4;
+    ASSERT_LT (size, data + placeholder.getSize());
+    std::memcpy (size, "\x00\xf0\xff\x7f", 4); // 0x7ffff000, little-endian
+    (folder / "placeholder.wav").replaceWithData (placeholder.getData(), placeholder.getSize());
+    const auto fromSox = runProgram (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "sox.wav", "--float" },
+                                     folder.get(), { folder / "placeholder.wav", false, {} });
+    EXPECT_EQ (fromSox.exitStatus, 0) << fromSox.standardError;
+    EXPECT_EQ (maxAbsDifference (readWav (folder / "sox.wav").samples, expected.samples), 0.0f);
 
     // A stream that ends before its header's length is an error, with nothing written.
     RunningProgram cut (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "cut.wav" }, folder.get(), { {}, true, {} });

@@ -171,12 +171,17 @@ protected:
         gid = nobody->pw_gid;
         ASSERT_EQ (chown (work.getFullPathName().toRawUTF8(), uid, gid), 0);
 
-        // The build folder may sit where that user cannot go: copies they can reach.
+        // The build folder may sit where that user cannot go: copies they can reach, whatever the umask.
         namespace fs = std::filesystem;
         const fs::path bin = (folder / "bin").getFullPathName().toStdString();
         fs::create_directory (bin);
         fs::copy (renderTool().getFullPathName().toStdString(), bin / "ombrel-render");
         fs::copy (builtBundle().getFullPathName().toStdString(), bin / builtBundle().getFileName().toStdString(), fs::copy_options::recursive);
+        const auto readable = fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions (folder.get().getFullPathName().toStdString(), readable, fs::perm_options::add);
+        fs::permissions (bin, readable, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator (bin))
+            fs::permissions (entry.path(), readable, fs::perm_options::add);
         tool = folder / "bin/ombrel-render";
         bundle = (folder / "bin").getChildFile (builtBundle().getFileName());
     }
