@@ -48,6 +48,7 @@ protected:
         (folder / "huge.preset").replaceWithText ("<PARAMETERS>" + juce::String::repeatedString (" ", 1 << 20) + "</PARAMETERS>");
         ::mkfifo ((folder / "fifo.state").getFullPathName().toRawUTF8(), 0600);
         juce::File ("/dev/zero").createSymbolicLink (folder / "zero.state", false);
+        ::mkfifo ((folder / "pipe.aiff").getFullPathName().toRawUTF8(), 0600);
         // A data chunk cut short: the header promises more audio than the file holds.
         juce::MemoryBlock whole;
         (folder / "sine.wav").loadFileAsData (whole);
@@ -72,6 +73,7 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         { "input cut short", { "cut.wav", "-o", "out.wav" }, 1, "cut.wav", { "the audio data is damaged or cut short" } },
         { "unknown output format", { "sine.wav", "-o", "out.mp3" }, 2, "out.mp3", { "unknown output format .mp3; known: .wav, .flac, .aif, .aiff" } },
         { "float in FLAC", { "sine.wav", "-o", "out.flac", "--bits", "32f" }, 2, "out.flac", { "FLAC holds 16 or 24 bits" } },
+        { "AIFF into a FIFO", { "sine.wav", "-o", "pipe.aiff" }, 2, "pipe.aiff", { "AIFF needs a file it can go back in" } },
         { "depth unknown", { "sine.wav", "-o", "out.wav", "--bits", "20" }, 2, nullptr, { "--bits 20: expected 16, 24 or 32f" } },
         { "six channels", { "six.wav", "-o", "out.wav" }, 1, "six.wav", { "has 6 channels; the plug-in takes mono or stereo" } },
         { "output folder missing", { "sine.wav", "-o", "nowhere/out.wav" }, 1, "nowhere/out.wav", { "does not exist" } },

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace quorl::render
 {
@@ -44,6 +45,13 @@ OutputFormat chooseOutputFormat (const PathArgument& path, const juce::String& b
     else if (bits.isNotEmpty() && bits != "24")
         throw ToolError::usage ("--bits " + bits + ": expected 16, 24 or 32f");
 
+    // AIFF keeps its sizes only in its header, which a pipe or a device cannot go back to. Refused
+    // before the output is opened: opening a FIFO waits for its reader.
+    struct stat info {};
+    const auto streams = path.standardStream || (stat (path.file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode));
+    if (format.container == "AIFF" && streams)
+        throw ToolError::usage (path.describe (false) + ": AIFF needs a file it can go back in; use WAV or FLAC for a pipe or device");
+
     if (format.depth == SampleDepth::float32 && format.container != "WAV")
         throw ToolError::usage (path.describe (false) + ": " + format.container + " holds 16 or 24 bits, not 32-bit float (WAV does)");
 
@@ -65,10 +73,6 @@ AudioWriter::AudioWriter (OutputFile& fileToWrite, const OutputFormat& formatToW
         file.checkWritten();
         return;
     }
-
-    // AIFF keeps its sizes only in its header, which a pipe cannot go back to.
-    if (format.container == "AIFF" && ! file.isSeekable())
-        throw ToolError::about (file.name(), "AIFF needs a file it can go back in; use WAV or FLAC for a pipe or device");
 
     std::unique_ptr<juce::AudioFormat> container;
     if (format.container == "FLAC")

@@ -87,7 +87,7 @@ juce::String batchTableHeading()
 
 juce::String formatBatchRow (const juce::String& name, const RenderSummary* summary, const juce::String& error)
 {
-    auto row = name.paddedRight (' ', 30).substring (0, juce::jmax (30, name.length())) + "  ";
+    auto row = name.paddedRight (' ', 30) + "  ";
     if (summary == nullptr)
         return row + "FAILED: " + error + "\n";
 
