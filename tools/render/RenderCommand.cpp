@@ -102,6 +102,50 @@ namespace
         refuseSameFiles (paths);
     }
 
+    /** What streaming the input through the plug-in into the output saw along the way. */
+    struct Streamed
+    {
+        juce::int64 frames = 0;
+        juce::int64 nonFiniteInputSamples = 0;
+        double seconds = 0.0;
+        bool clipped = false; // a sample beyond full scale, which integer formats cannot hold
+        LevelMeter inputMeter, outputMeter;
+        WaveformOverview inputOverview, outputOverview; // filled only when a plot is asked for
+    };
+
+    Streamed stream (AudioInput& input, hosting::BlockRenderer& renderer, AudioWriter& writer, int blockSize, bool forPlot, bool showProgress)
+    {
+        // Whole blocks per piece, so the plug-in sees the blocks one long render would give it.
+        juce::AudioBuffer<float> piece (input.numChannels, (framesPerPiece + blockSize - 1) / blockSize * blockSize);
+        Streamed streamed;
+        ProgressBar progress (showProgress);
+        const auto started = std::chrono::steady_clock::now();
+
+        for (auto frames = input.read (piece); frames > 0; frames = input.read (piece))
+        {
+            streamed.nonFiniteInputSamples += silenceNonFinite (piece, frames);
+            streamed.inputMeter.add (piece, frames);
+            if (forPlot)
+                streamed.inputOverview.add (piece, frames);
+
+            renderer.process (piece, frames);
+
+            streamed.outputMeter.add (piece, frames);
+            if (forPlot)
+                streamed.outputOverview.add (piece, frames);
+            for (int channel = 0; channel < piece.getNumChannels(); ++channel)
+                streamed.clipped = streamed.clipped || piece.getMagnitude (channel, 0, frames) > 1.0f;
+
+            writer.write (piece, frames);
+            streamed.frames += frames;
+            if (input.length.has_value())
+                progress.update (static_cast<double> (streamed.frames) / static_cast<double> (*input.length));
+        }
+
+        streamed.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        return streamed;
+    }
+
     std::unique_ptr<OutputFile> openIfAsked (const std::optional<PathArgument>& path)
     {
         return path.has_value() ? std::make_unique<OutputFile> (*path) : nullptr;
@@ -150,50 +194,14 @@ juce::String runRender (const RenderOptions& options)
 
     AudioWriter writer (renderFile, format, input->numChannels, input->sampleRate);
     hosting::BlockRenderer renderer (*plugin.instance, { input->sampleRate, options.beatsPerMinute, options.blockSize });
-    // Whole blocks per piece, so the plug-in sees the blocks one long render would give it.
-    juce::AudioBuffer<float> piece (input->numChannels, (framesPerPiece + options.blockSize - 1) / options.blockSize * options.blockSize);
-
-    RenderSummary summary;
-    LevelMeter inputMeter, outputMeter;
-    WaveformOverview inputOverview, outputOverview;
-    auto clipped = false;
-    juce::int64 framesDone = 0;
-    const auto started = std::chrono::steady_clock::now();
-    {
-        ProgressBar progress (! options.quiet && ! options.batchRow);
-        for (;;)
-        {
-            const auto frames = input->read (piece);
-            if (frames == 0)
-                break;
-
-            summary.nonFiniteInputSamples += silenceNonFinite (piece, frames);
-            inputMeter.add (piece, frames);
-            if (plotFile != nullptr)
-                inputOverview.add (piece, frames);
-
-            renderer.process (piece, frames);
-
-            outputMeter.add (piece, frames);
-            if (plotFile != nullptr)
-                outputOverview.add (piece, frames);
-            for (int channel = 0; channel < piece.getNumChannels(); ++channel)
-                clipped = clipped || piece.getMagnitude (channel, 0, frames) > 1.0f;
-
-            writer.write (piece, frames);
-            framesDone += frames;
-            if (input->length.has_value())
-                progress.update (static_cast<double> (framesDone) / static_cast<double> (*input->length));
-        }
-    }
+    const auto streamed = stream (*input, renderer, writer, options.blockSize, plotFile != nullptr, ! options.quiet && ! options.batchRow);
     writer.finish();
-    summary.renderSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-    if (framesDone == 0)
+    if (streamed.frames == 0)
         throw ToolError::about (input->name, "holds no audio");
 
     if (plotFile != nullptr)
-        writePng (plotWaveforms ({ inputOverview, outputOverview, input->sampleRate, options.beatsPerMinute,
+        writePng (plotWaveforms ({ streamed.inputOverview, streamed.outputOverview, input->sampleRate, options.beatsPerMinute,
                                    plugin.parameters->readSequencer(), "Quorl Ombrel: " + describeSettings (options) }),
                   *plotFile);
 
@@ -207,18 +215,21 @@ juce::String runRender (const RenderOptions& options)
         if (file != nullptr)
             file->commit();
 
+    RenderSummary summary;
     summary.input = options.demo ? juce::String ("demo loop (8 bars at 120 BPM)")
                                  : (options.inputs[0].standardStream ? input->name : options.inputs[0].file.getFileName())
                                        + " (" + input->formatName + ")";
     summary.output = renderFile.name() + " (" + format.describe() + ")";
-    if (clipped && format.depth != SampleDepth::float32)
+    if (streamed.clipped && format.depth != SampleDepth::float32)
         summary.output << "; peaks above 0 dBFS were clipped, --bits 32f keeps them";
     summary.settings = describeSettings (options);
     summary.sampleRate = input->sampleRate;
-    summary.durationSeconds = static_cast<double> (framesDone) / input->sampleRate;
+    summary.durationSeconds = static_cast<double> (streamed.frames) / input->sampleRate;
+    summary.renderSeconds = streamed.seconds;
     summary.channels = input->numChannels;
-    summary.inputLevels = inputMeter.levels();
-    summary.outputLevels = outputMeter.levels();
+    summary.inputLevels = streamed.inputMeter.levels();
+    summary.outputLevels = streamed.outputMeter.levels();
+    summary.nonFiniteInputSamples = streamed.nonFiniteInputSamples;
 
     return options.batchRow ? formatBatchRow (options.inputs[0].file.getFileName(), &summary, {}) : formatSummary (summary);
 }
