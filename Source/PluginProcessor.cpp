@@ -2,7 +2,7 @@
 
 #include "ParameterLayout.h"
 #include "ParameterTreeSanitiser.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "StateBlock.h"
 
 #include <cmath>

@@ -23,7 +23,10 @@ target_sources(QuorlOmbrel PRIVATE
     Source/ParameterTreeSanitiser.cpp
     Source/StateBlock.cpp
     Source/UntrustedXml.cpp
-    Source/PluginEditor.cpp
+    Source/editor/PluginEditor.cpp
+    Source/editor/PresetChooser.cpp
+    Source/editor/QuorlOmbrelLookAndFeel.cpp
+    Source/editor/Theme.cpp
     Source/dsp/SaturationEngine.cpp
     Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp
@@ -49,7 +52,8 @@ target_link_libraries(QuorlOmbrel
 
 set_source_files_properties(
     Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp Source/StateBlock.cpp
-    Source/UntrustedXml.cpp Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
+    Source/UntrustedXml.cpp Source/editor/PluginEditor.cpp Source/editor/PresetChooser.cpp
+    Source/editor/QuorlOmbrelLookAndFeel.cpp Source/editor/Theme.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")

@@ -3,7 +3,7 @@
 // Renders the editor at the given parameter values (in each parameter's own units) and meter
 // levels, and writes it as a PNG: for documentation and for looking at the editor without a host.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "PluginProcessor.h"
 #include "ScopedHome.h"
 
