@@ -320,6 +320,8 @@ void QuorlAudioEditor::randomizeSequencerSteps()
 
 void QuorlAudioEditor::timerCallback()
 {
+    presetBox.refreshIfParametersChanged();
+
     const auto output = audioProcessor.outputLevel.load (std::memory_order_relaxed);
     const auto glow = audioProcessor.glowLevel.load (std::memory_order_relaxed);
     const auto litBefore = litMeterSegments (displayedOutputLevel);

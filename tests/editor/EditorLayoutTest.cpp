@@ -104,10 +104,11 @@ TEST (EditorLayout, ChildrenInStackingOrderWithNamesTextsAndBounds)
         EXPECT_TRUE (dynamic_cast<juce::Button&> (step).getClickingTogglesState());
     }
 
-    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (16)).getText(), "Gentle Ember");
+    // The defaults are no preset's values.
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (16)).getText(), "Custom");
 }
 
-TEST (EditorLayout, OpeningShowsTheFirstPresetNameAndAppliesNothing)
+TEST (EditorLayout, OpeningAppliesNoPreset)
 {
     EditorHarness h;
     h.set ("intensity", 0.9f);
@@ -116,7 +117,7 @@ TEST (EditorLayout, OpeningShowsTheFirstPresetNameAndAppliesNothing)
 
     h.open();
 
-    EXPECT_EQ (h.child<juce::ComboBox>("").getText(), "Gentle Ember");
+    EXPECT_EQ (h.child<juce::ComboBox>("").getText(), "Custom");
     EXPECT_NEAR (h.get ("intensity"), 0.9f, 1.0e-5f);
     EXPECT_NEAR (h.get ("outputTrim"), 6.0f, 1.0e-5f);
     for (const auto& event : recorder.events)
