@@ -25,6 +25,7 @@ target_sources(QuorlOmbrel PRIVATE
     Source/UntrustedXml.cpp
     Source/editor/PluginEditor.cpp
     Source/editor/PresetChooser.cpp
+    Source/editor/PresetDialog.cpp
     Source/editor/QuorlOmbrelLookAndFeel.cpp
     Source/editor/Theme.cpp
     Source/dsp/SaturationEngine.cpp
@@ -53,7 +54,7 @@ target_link_libraries(QuorlOmbrel
 set_source_files_properties(
     Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp Source/StateBlock.cpp
     Source/UntrustedXml.cpp Source/editor/PluginEditor.cpp Source/editor/PresetChooser.cpp
-    Source/editor/QuorlOmbrelLookAndFeel.cpp Source/editor/Theme.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
+    Source/editor/PresetDialog.cpp Source/editor/QuorlOmbrelLookAndFeel.cpp Source/editor/Theme.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")

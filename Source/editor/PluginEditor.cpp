@@ -425,7 +425,7 @@ void QuorlAudioEditor::paint (juce::Graphics& g)
     const auto lit = litMeterSegments (displayedOutputLevel);
     for (int i = 0; i < meterSegments; ++i)
     {
-        const auto segmentColour = i < 12 ? accentHot : i < 15 ? juce::Colour (0xFFFFAA1E) : juce::Colour (0xFFFF371E);
+        const auto segmentColour = i < 12 ? accentHot : i < 15 ? juce::Colour (0xFFFFAA1E) : alertColour;
         const auto top = std::fma (static_cast<float> (i + 1), -11.055555f, meterY + 203.0f) + 3.0f;
 
         g.setColour (i < lit ? segmentColour : stepOffColour);

@@ -170,11 +170,7 @@ void QuorlOmbrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton
 void QuorlOmbrelLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     const auto area = juce::Rectangle<int> (1, 1, juce::jmax (width - 2, 0), juce::jmax (height - 2, 0)).toFloat();
-    g.setColour (panelColour);
-    g.fillRect (area);
-    g.setColour (juce::Colour (0x10FFFFFF));
-    g.drawRect (area, 0.8f);
-    drawCornerBrackets (g, area, 10.0f, accentHot.withAlpha (juce::uint8 { 0x66 }));
+    drawFloatingPanel (g, area, 10.0f);
 }
 
 void QuorlOmbrelLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,

@@ -47,6 +47,15 @@ void drawCornerBrackets (juce::Graphics& g, juce::Rectangle<float> area, float l
     g.fillRect (juce::Rectangle<float> (x + w - stroke, y + h - length, stroke, length));
 }
 
+void drawFloatingPanel (juce::Graphics& g, juce::Rectangle<float> area, float bracketLength)
+{
+    g.setColour (panelColour);
+    g.fillRect (area);
+    g.setColour (juce::Colour (0x10FFFFFF));
+    g.drawRect (area, 0.8f);
+    drawCornerBrackets (g, area, bracketLength, accentHot.withAlpha (juce::uint8 { 0x66 }));
+}
+
 void drawEtchedWordmark (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto top = area.removeFromTop (area.getHeight() * 0.5f);

@@ -19,12 +19,18 @@ inline const juce::Colour stepOffColour { 0xFF23252C };
 inline const juce::Colour etchedTextColour { 0xFF82848C };
 inline const juce::Colour etchedHighlight { 0x14FFFFFF };
 inline const juce::Colour etchedShadow { 0xA0000000 };
+// The meter's top segments; also the colour of messages that report a failure.
+inline const juce::Colour alertColour { 0xFFFF371E };
 
 juce::Font makeUiFont (float height, const char* style);
 juce::Font makeDisplayFont (float height);
 
 /** Four L-shaped marks inside the corners of the area, flush with its edges. */
 void drawCornerBrackets (juce::Graphics& g, juce::Rectangle<float> area, float length, juce::Colour colour);
+
+/** A raised surface over the editor (menus, dialogs, tooltips): panel colour, a hairline edge and
+    orange corner brackets. */
+void drawFloatingPanel (juce::Graphics& g, juce::Rectangle<float> area, float bracketLength);
 
 /** "QUORL" over "OMBREL", engraved: a faint light edge above the letters, a dark one below. */
 void drawEtchedWordmark (juce::Graphics& g, juce::Rectangle<float> area);

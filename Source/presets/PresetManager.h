@@ -12,6 +12,14 @@ public:
 
     juce::Result savePreset (const juce::String& name);
     juce::Result loadPreset (const juce::String& name);
+
+    /** The tree a preset file holds, as written, without applying it: loadPreset's reading and
+        its failures, for looking at a preset's values. */
+    juce::Result readPreset (const juce::String& name, juce::ValueTree& tree) const;
+
+    /** Removes the preset's file: fails with "Preset file does not exist." or "Could not delete
+        preset file.". */
+    juce::Result deletePreset (const juce::String& name);
     juce::StringArray listPresetNames() const;
     juce::File getPresetFile (const juce::String& name) const;
 
