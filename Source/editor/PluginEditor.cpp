@@ -221,6 +221,9 @@ QuorlAudioEditor::QuorlAudioEditor (QuorlAudioProcessor& processorToEdit)
         stepAttachments[static_cast<size_t> (i)] = std::make_unique<ButtonAttachment> (
             state, quorl::stepParameterId (i), stepButtons[static_cast<size_t> (i)]);
 
+    // Last, so it lies over every control.
+    addChildComponent (tooltipWindow);
+
     updateValueLabels();
     oversamplingSlider.onValueChange();
     // Also lays the steps out: the attachment moves the slider only when the count differs from 4.

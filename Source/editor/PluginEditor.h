@@ -32,6 +32,9 @@ private:
     QuorlOmbrelLookAndFeel lookAndFeel;
     QuorlAudioProcessor& audioProcessor;
 
+    // The knobs' and buttons' tooltips show in this, drawn by the look-and-feel inside the editor.
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
     // Never shown: its bounds are where paint() etches the wordmark.
     juce::Label wordmarkLabel;
 

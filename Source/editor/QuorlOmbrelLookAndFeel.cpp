@@ -30,6 +30,11 @@ namespace
         return button.getToggleState() ? accentHot : inkMuted.brighter (0.2f);
     }
 
+    juce::Font tooltipFont()
+    {
+        return makeUiFont (13.0f, "Medium");
+    }
+
     juce::Rectangle<float> insetOutline (float w, float h, float inset)
     {
         return { inset, inset, juce::jmax (w - 2.0f * inset, 0.0f), juce::jmax (h - 2.0f * inset, 0.0f) };
@@ -280,6 +285,27 @@ void QuorlOmbrelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::La
     label.setFont (getComboBoxFont (box));
     label.setColour (juce::Label::textColourId, inkColour);
     label.setJustificationType (juce::Justification::centredLeft);
+}
+
+juce::Rectangle<int> QuorlOmbrelLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                               juce::Rectangle<int> parentArea)
+{
+    const auto w = juce::roundToInt (juce::GlyphArrangement::getStringWidth (tooltipFont(), tipText)) + 28;
+    const auto h = 28;
+
+    // Below and right of the pointer, flipped towards the middle near the far edges.
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 20,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 8) : screenPos.y + 14, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void QuorlOmbrelLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<int> area (width, height);
+    drawFloatingPanel (g, area.toFloat(), 5.0f);
+    g.setColour (inkColour);
+    g.setFont (tooltipFont());
+    g.drawFittedText (text, area.reduced (14, 0), juce::Justification::centred, 1, 0.0f);
 }
 
 void QuorlOmbrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

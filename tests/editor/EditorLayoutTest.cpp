@@ -77,7 +77,9 @@ TEST (EditorLayout, ChildrenInStackingOrderWithNamesTextsAndBounds)
         { 20, "dice", "", "Randomize sequence", { 212, 360, 30, 30 }, true, 0 },
     };
 
-    ASSERT_EQ (editor.getNumChildComponents(), 21 + quorl::numSequencerSteps);
+    // The controls, then the tooltip window over them.
+    ASSERT_EQ (editor.getNumChildComponents(), 21 + quorl::numSequencerSteps + 1);
+    EXPECT_NE (dynamic_cast<juce::TooltipWindow*> (editor.getChildComponent (21 + quorl::numSequencerSteps)), nullptr);
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.index);

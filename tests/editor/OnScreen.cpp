@@ -17,5 +17,10 @@ void showOnScreen (juce::Component& component)
     component.setTopLeftPosition (0, 0);
     component.addToDesktop (0);
     component.setVisible (true);
+
+    // As when the user clicks into the window: the process counts as the foreground one, which
+    // tooltips wait for.
+    if (auto* peer = component.getPeer())
+        peer->grabFocus();
 }
 } // namespace quorl::test

@@ -461,7 +461,9 @@ TEST_F (UserPresets, TheDialogIsDrawnOverTheDimmedEditor)
     const auto before = h.render();
     chooser().chooseItem (PresetChooser::savePresetId);
     EXPECT_EQ (dialog().getBounds(), h.editor->getLocalBounds());
-    EXPECT_EQ (h.editor->getChildComponent (h.editor->getNumChildComponents() - 1), &dialog());
+    // Over every control; only the tooltip window stays above it.
+    for (auto i = h.editor->getIndexOfChildComponent (&dialog()) + 1; i < h.editor->getNumChildComponents(); ++i)
+        EXPECT_NE (dynamic_cast<juce::TooltipWindow*> (h.editor->getChildComponent (i)), nullptr);
 
     const auto after = h.render();
     const juce::Colour panel { 0xFF0A0A0D }, accentHot { 0xFFFF7332 };
