@@ -104,7 +104,7 @@ juce::String PresetDialog::getError() const { return errorLabel.getText(); }
 
 juce::Rectangle<int> PresetDialog::panelBounds() const
 {
-    const auto height = nameField.isVisible() ? 250 : 200;
+    const auto height = nameField.isVisible() ? 236 : 200;
     return getLocalBounds().withSizeKeepingCentre (panelWidth, height);
 }
 

@@ -174,6 +174,9 @@ void QuorlOmbrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton
 
 void QuorlOmbrelLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
+    // The menu's window is opaque: a margin left unpainted would show whatever its buffer held
+    // (white on a bare X display), so it is the shell's black.
+    g.fillAll (shellColour);
     const auto area = juce::Rectangle<int> (1, 1, juce::jmax (width - 2, 0), juce::jmax (height - 2, 0)).toFloat();
     drawFloatingPanel (g, area, 10.0f);
 }

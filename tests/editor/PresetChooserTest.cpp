@@ -469,7 +469,7 @@ TEST_F (UserPresets, TheDialogIsDrawnOverTheDimmedEditor)
     const juce::Colour panel { 0xFF0A0A0D }, accentHot { 0xFFFF7332 };
     // The second row of the panel's top-left corner bracket, which is 1.5 px thick, so half covered;
     // and the editor's own panel outside the dialog's, dimmed.
-    const auto bracket = after.getPixelAt (326, 196);
+    const auto bracket = after.getPixelAt (326, 203);
     const auto expected = panel.overlaidWith (accentHot.withAlpha (0.5f * 0x66 / 255.0f));
     EXPECT_NEAR (bracket.getRed(), expected.getRed(), 2);
     EXPECT_NEAR (bracket.getGreen(), expected.getGreen(), 2);
