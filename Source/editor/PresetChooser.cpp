@@ -1,7 +1,7 @@
 #include "PresetChooser.h"
 
 #include "ParameterGesture.h"
-#include "ParameterTreeSanitiser.h"
+#include "state/ParameterTreeSanitiser.h"
 #include "Theme.h"
 
 #include <algorithm>
