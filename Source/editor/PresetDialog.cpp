@@ -11,6 +11,13 @@ namespace
     constexpr int buttonWidth = 104;
     constexpr int buttonHeight = 34;
 
+    // Through a copy: the callback may hand the dialog a new question, replacing itself.
+    void call (std::function<void()> callback)
+    {
+        if (callback)
+            callback();
+    }
+
     void styleLine (juce::Label& label, const juce::Font& font, juce::Colour colour)
     {
         label.setFont (font);
@@ -44,8 +51,7 @@ PresetDialog::PresetDialog()
     nameField.setColour (juce::CaretComponent::caretColourId, accentHot);
     nameField.onTextChange = [this]
     {
-        if (onNameChange)
-            onNameChange();
+        call (onNameChange);
     };
     nameField.onReturnKey = [this] { confirmButton.triggerClick(); };
     nameField.onEscapeKey = [this] { cancelButton.triggerClick(); };
@@ -55,8 +61,7 @@ PresetDialog::PresetDialog()
     confirmButton.setName ("confirm");
     confirmButton.onClick = [this]
     {
-        if (onConfirm)
-            onConfirm();
+        call (onConfirm);
     };
     addAndMakeVisible (confirmButton);
 
@@ -64,8 +69,7 @@ PresetDialog::PresetDialog()
     cancelButton.setButtonText ("CANCEL");
     cancelButton.onClick = [this]
     {
-        if (onCancel)
-            onCancel();
+        call (onCancel);
     };
     addAndMakeVisible (cancelButton);
 }
