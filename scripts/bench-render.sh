@@ -33,7 +33,6 @@ peak_mb() {
   echo "scale=1; $(cat "$work/rss") / 1024" | bc
 }
 
-seconds_since() { echo "scale=2; ($(date +%s.%N) - $1) / 1" | bc; }
 load() { cut -d ' ' -f 1 /proc/loadavg; }
 
 load_before="$(load)"
@@ -56,12 +55,15 @@ for name in a b c d; do
   files+=("$work/$name.wav")
 done
 mkdir -p "$work/batch"
-started="$(date +%s.%N)"
-render -q -j 1 --output-dir "$work/batch" "${files[@]}"
-serial="$(seconds_since "$started")"
-started="$(date +%s.%N)"
-render -q -j "$cores" --output-dir "$work/batch" "${files[@]}"
-parallel="$(seconds_since "$started")"
+# Wall and CPU seconds of a batch: when the CPU seconds stay alike, a parallel run that is not faster
+# was held back by other work on the machine, not by the tool.
+batch() {
+  /usr/bin/time -o "$work/times" -f '%e %U %S' "$tool" --bundle "$bundle" -q -j "$1" --output-dir "$work/batch" "${files[@]}"
+  read -r wall user system < "$work/times"
+  echo "$wall $(echo "$user + $system" | bc)"
+}
+read -r serial serial_cpu <<< "$(batch 1)"
+read -r parallel parallel_cpu <<< "$(batch "$cores")"
 
 {
   echo "ombrel-render on $(date -u +%Y-%m-%d), $cores cores, load average $load_before before and $(load) after"
@@ -70,5 +72,6 @@ parallel="$(seconds_since "$started")"
   echo "peak resident memory, 60 min stereo 48 kHz:  $rss60 MB"
   echo "real-time factor, 4x oversampling:           ${rtf4}x"
   echo "real-time factor, 8x oversampling:           ${rtf8}x"
-  echo "batch of 4 two-minute files: -j 1 ${serial} s, -j $cores ${parallel} s, speed-up $(echo "scale=2; $serial / $parallel" | bc)x"
+  echo "batch of 4 two-minute files: -j 1 ${serial} s (${serial_cpu} s CPU), -j $cores ${parallel} s (${parallel_cpu} s CPU)," \
+       "speed-up $(echo "scale=2; $serial / $parallel" | bc)x"
 } | tee "$out/render.txt"
