@@ -79,7 +79,7 @@ public:
 private:
     void reportMissingDevice()
     {
-        std::cerr << JucePlugin_Name << ": " << noDeviceMessage << std::endl;
+        std::cerr << noDeviceMessage << std::endl;
         const auto options = juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
                                                                      noDeviceTitle, noDeviceMessage, {},
                                                                      mainWindow.get());
