@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnOffButtonAttachment.h"
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
 
@@ -48,7 +49,7 @@ public:
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ButtonAttachment = quorl::OnOffButtonAttachment;
 
     // Declared first so it outlives every child that draws with it.
     QuorlOmbrelLookAndFeel lookAndFeel;

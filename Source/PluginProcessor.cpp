@@ -1,9 +1,9 @@
 #include "PluginProcessor.h"
 
 #include "ParameterLayout.h"
-#include "ParameterTreeSanitiser.h"
 #include "PluginEditor.h"
-#include "StateBlock.h"
+#include "state/ParameterTreeSanitiser.h"
+#include "state/StateBlock.h"
 
 #include <cmath>
 

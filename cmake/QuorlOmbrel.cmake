@@ -23,9 +23,12 @@ juce_add_plugin(QuorlOmbrel
 target_sources(QuorlOmbrel PRIVATE
     Source/PluginProcessor.cpp
     Source/ParameterLayout.cpp
-    Source/ParameterTreeSanitiser.cpp
-    Source/StateBlock.cpp
-    Source/UntrustedXml.cpp
+    Source/state/StateBlock.cpp
+    Source/state/UntrustedXml.cpp
+    Source/state/XmlNesting.cpp
+    Source/state/UntrustedFile.cpp
+    Source/state/LocaleFreeNumber.cpp
+    Source/state/ParameterTreeSanitiser.cpp
     Source/PluginEditor.cpp
     Source/dsp/SaturationEngine.cpp
     Source/dsp/FactoryPresets.cpp
@@ -51,8 +54,9 @@ target_link_libraries(QuorlOmbrel
         juce::juce_recommended_config_flags)
 
 set_source_files_properties(
-    Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/ParameterTreeSanitiser.cpp Source/StateBlock.cpp
-    Source/UntrustedXml.cpp Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
+    Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/state/StateBlock.cpp Source/state/UntrustedXml.cpp
+    Source/state/XmlNesting.cpp Source/state/UntrustedFile.cpp Source/state/LocaleFreeNumber.cpp
+    Source/state/ParameterTreeSanitiser.cpp Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")

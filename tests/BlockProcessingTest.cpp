@@ -56,6 +56,35 @@ TEST (BlockProcessing, OversamplingValueRoundsHalvesToEven)
     EXPECT_GT (maxAbsDifference (render (twice, input, 256), render (eight, input, 256)), 1.0e-4f);
 }
 
+TEST (BlockProcessing, OnOffValuesAtExactlyHalfAreOff)
+{
+    struct Case
+    {
+        const char* id;
+        const char* alsoOn; // a switch the case needs turned on, or null
+    };
+    const Case cases[] = { { "incantation", nullptr }, { "sequencerEnabled", nullptr }, { "step0", "sequencerEnabled" } };
+    const auto input = makeSine (2, 2048, 1000.0, rate, 0.7f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto renderWith = [&] (float value) {
+            QuorlAudioProcessor processor;
+            processor.prepareToPlay (rate, 256);
+            setValue (processor, "intensity", 0.9f);
+            if (c.alsoOn != nullptr)
+                setValue (processor, c.alsoOn, 1.0f);
+            setValue (processor, c.id, value);
+            return render (processor, input, 256);
+        };
+
+        const auto off = renderWith (0.0f);
+        EXPECT_EQ (maxAbsDifference (renderWith (0.5f), off), 0.0f);
+        EXPECT_GT (maxAbsDifference (renderWith (1.0f), off), 1.0e-3f) << "on must sound different";
+    }
+}
+
 TEST (BlockProcessing, BeforePrepareRunsTheEngineAt44100WithoutOversampling)
 {
     QuorlAudioProcessor processor;

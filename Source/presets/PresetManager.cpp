@@ -1,7 +1,8 @@
 #include "PresetManager.h"
 
-#include "../ParameterTreeSanitiser.h"
-#include "../UntrustedXml.h"
+#include "../state/ParameterTreeSanitiser.h"
+#include "../state/UntrustedFile.h"
+#include "../state/UntrustedXml.h"
 
 namespace quorl::presets
 {
@@ -9,6 +10,11 @@ namespace
 {
     const juce::String presetExtension { ".preset" };
     const juce::String allowedCharacters { "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_ " };
+
+    juce::String nameOf (const juce::File& file)
+    {
+        return file.getFileName().dropLastCharacters (presetExtension.length());
+    }
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse, juce::File directory)
@@ -28,25 +34,48 @@ juce::File PresetManager::getPresetFile (const juce::String& name) const
     return presetDirectory.getChildFile (sanitizePresetName (name) + presetExtension);
 }
 
+juce::File PresetManager::findPresetFile (const juce::String& name) const
+{
+    const auto mapped = getPresetFile (name);
+    if (sanitizePresetName (name).isNotEmpty() && isRegularFile (mapped))
+        return mapped;
+
+    // A file put in the folder by hand keeps its own name ("My Preset"), and is listed by it.
+    if (name.isNotEmpty() && ! name.containsAnyOf ("/\\"))
+        if (const auto asNamed = presetDirectory.getChildFile (name + presetExtension); isRegularFile (asNamed))
+            return asNamed;
+
+    return mapped;
+}
+
 juce::Result PresetManager::savePreset (const juce::String& name)
 {
-    const auto file = getPresetFile (name);
+    const juce::Result failure = juce::Result::fail ("Could not write preset file.");
+
+    // A name with nothing left would write the hidden ".preset", which no name loads again.
+    if (sanitizePresetName (name).isEmpty())
+        return failure;
+
+    // The folder may have been removed since the plug-in was loaded.
+    if (! presetDirectory.isDirectory() && ! presetDirectory.createDirectory())
+        return failure;
 
     if (auto xml = state.copyState().createXml())
-        if (xml->writeTo (file))
+        if (xml->writeTo (getPresetFile (name)))
             return juce::Result::ok();
 
-    return juce::Result::fail ("Could not write preset file.");
+    return failure;
 }
 
 juce::Result PresetManager::loadPreset (const juce::String& name)
 {
-    const auto file = getPresetFile (name);
-    if (! file.existsAsFile())
+    const auto read = readUntrustedFile (findPresetFile (name));
+    if (read.outcome == UntrustedFileRead::Outcome::notRegularFile)
         return juce::Result::fail ("Preset file does not exist.");
 
-    juce::MemoryBlock data;
-    const auto xml = file.loadFileAsData (data) ? parseUntrustedXml (data.getData(), data.getSize()) : nullptr;
+    const auto xml = read.outcome == UntrustedFileRead::Outcome::read
+                         ? parseUntrustedXml (read.data.getData(), read.data.getSize())
+                         : nullptr;
     if (xml == nullptr)
         return juce::Result::fail ("Preset file is not valid XML.");
 
@@ -58,9 +87,11 @@ juce::Result PresetManager::loadPreset (const juce::String& name)
 
 juce::StringArray PresetManager::listPresetNames() const
 {
+    // Only names that load their own file: no FIFOs or devices, no name that maps elsewhere.
     juce::StringArray names;
     for (const auto& file : presetDirectory.findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
-        names.add (file.getFileNameWithoutExtension());
+        if (const auto name = nameOf (file); name.isNotEmpty() && findPresetFile (name) == file && isRegularFile (file))
+            names.add (name);
 
     names.sort (true);
     return names;

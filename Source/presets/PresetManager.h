@@ -10,9 +10,15 @@ class PresetManager
 public:
     PresetManager (juce::AudioProcessorValueTreeState& state, juce::File presetDirectory);
 
+    /** Fails when the name keeps no allowed character at all. */
     juce::Result savePreset (const juce::String& name);
+
+    /** Reads the file the name maps to or, failing that, a file the user named so by hand. */
     juce::Result loadPreset (const juce::String& name);
+
+    /** Every name here loads its own file. */
     juce::StringArray listPresetNames() const;
+
     juce::File getPresetFile (const juce::String& name) const;
 
     /** Keeps ASCII letters, digits, '-', '_' and inner spaces (as underscores), so a name can
@@ -20,6 +26,8 @@ public:
     static juce::String sanitizePresetName (const juce::String& name);
 
 private:
+    juce::File findPresetFile (const juce::String& name) const;
+
     juce::AudioProcessorValueTreeState& state;
     juce::File presetDirectory;
 };

@@ -63,6 +63,28 @@ TEST (EditorInteraction, StepCountButtonCyclesFourEightSixteenThirtyTwo)
     }
 }
 
+TEST (EditorInteraction, OnOffButtonsLightExactlyWhenTheSoundHasThemOn)
+{
+    // The processor switches on above 0.5, so 0.5 itself must show unlit.
+    EditorHarness h;
+    h.open();
+    for (const auto* id : { "incantation", "sequencerEnabled", "step0", "step31" })
+    {
+        SCOPED_TRACE (id);
+        auto& button = h.child<juce::Button> (juce::String (id).startsWith ("step") ? id
+                                              : juce::String (id) == "incantation" ? "star" : "power");
+        for (const auto& [value, lit] : { std::pair { 1.0f, true }, { 0.0f, false }, { 0.5001f, true }, { 0.5f, false } })
+        {
+            h.set (id, value);
+            EXPECT_EQ (button.getToggleState(), lit) << value;
+        }
+
+        button.triggerClick();
+        quorl::test::deliverPendingMessages();
+        EXPECT_EQ (h.get (id), 1.0f) << "a click on the unlit button turns it on";
+    }
+}
+
 //==============================================================================
 TEST (EditorInteraction, EveryFactoryPresetSetsItsSound)
 {

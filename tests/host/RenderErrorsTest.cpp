@@ -3,6 +3,10 @@
 
 #include "support/RenderToolFixture.h"
 
+#include <support/NestedDocument.h>
+
+#include <sys/stat.h>
+
 namespace
 {
 using namespace quorl::test;
@@ -19,6 +23,16 @@ struct ErrorCase
 class RenderErrors : public RenderToolTest
 {
 protected:
+    /** The plug-in's bare state block around `xml`, without its closing zero byte. */
+    void writeStateBlock (const char* name, const juce::String& xml) const
+    {
+        juce::MemoryOutputStream block;
+        block.write ("VC2!", 4);
+        block.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+        block << xml;
+        (folder / name).replaceWithData (block.getData(), block.getDataSize());
+    }
+
     void SetUp() override
     {
         writeWav (folder / "sine.wav", makeSine (2, 4800, 48000.0, 440.0, 0.5f), 48000.0);
@@ -28,11 +42,12 @@ protected:
         // The framework's XML parser never returns on an instruction followed by text inside an element.
         const juce::String looping { "<PARAMETERS><?pi?>0.5<PARAM id=\"tone\" value=\"0.1\"/></PARAMETERS>" };
         (folder / "looping.preset").replaceWithText (looping);
-        juce::MemoryOutputStream block;
-        block.write ("VC2!", 4);
-        block.writeInt (static_cast<int> (looping.getNumBytesAsUTF8()));
-        block << looping;
-        (folder / "looping.state").replaceWithData (block.getData(), block.getDataSize());
+        writeStateBlock ("looping.state", looping);
+        (folder / "nested.preset").replaceWithText (nestedDocument (30000));
+        writeStateBlock ("nested.state", nestedDocument (30000));
+        (folder / "huge.preset").replaceWithText ("<PARAMETERS>" + juce::String::repeatedString (" ", 1 << 20) + "</PARAMETERS>");
+        ::mkfifo ((folder / "fifo.state").getFullPathName().toRawUTF8(), 0600);
+        juce::File ("/dev/zero").createSymbolicLink (folder / "zero.state", false);
         (folder / "folder").createDirectory();
         (folder / "empty.vst3").createDirectory();
         (folder / "broken.vst3/Contents/x86_64-linux/broken.so").create();
@@ -62,6 +77,12 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         { "state file unreadable as state", { "sine.wav", "-o", "out.wav", "--state", "junk.state" }, 1, "junk.state", { "neither a saved state nor a preset file" } },
         { "preset the parser would loop on", { "sine.wav", "-o", "out.wav", "--state", "looping.preset" }, 1, "looping.preset", { "neither a saved state nor a preset file" } },
         { "state block the parser would loop on", { "sine.wav", "-o", "out.wav", "--state", "looping.state" }, 1, "looping.state", { "a damaged state block" } },
+        // The framework's parser would overflow the stack on these; a FIFO blocks, /dev/zero never ends.
+        { "preset nested 30,000 deep", { "sine.wav", "-o", "out.wav", "--state", "nested.preset" }, 1, "nested.preset", { "neither a saved state nor a preset file" } },
+        { "state block nested 30,000 deep", { "sine.wav", "-o", "out.wav", "--state", "nested.state" }, 1, "nested.state", { "a damaged state block" } },
+        { "state file over 1 MiB", { "sine.wav", "-o", "out.wav", "--state", "huge.preset" }, 1, "huge.preset", { "is too large" } },
+        { "state file is a FIFO", { "sine.wav", "-o", "out.wav", "--state", "fifo.state" }, 1, "fifo.state", { "is not a regular file" } },
+        { "state file links to a device", { "sine.wav", "-o", "out.wav", "--state", "zero.state" }, 1, "zero.state", { "is not a regular file" } },
         { "unknown parameter", { "sine.wav", "-o", "out.wav", "--set", "drive=0.5" }, 2, nullptr, unknownIdReasons },
         { "value above range", { "sine.wav", "-o", "out.wav", "--set", "outputTrim=13" }, 2, nullptr, { "outputTrim=13 is outside -18..12", "intensity 0..1" } },
         { "value below range", { "sine.wav", "-o", "out.wav", "--set", "sequencerLength=3" }, 2, nullptr, { "sequencerLength=3 is outside 4..32" } },

@@ -3,6 +3,8 @@
 
 #include "support/RenderToolFixture.h"
 
+#include <support/CommaDecimalLocale.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -102,26 +104,45 @@ juce::String presetXml()
 )";
 }
 
-TEST_F (RenderToolTest, PresetFilesAndPluginStateBlocksLoadAsTheSameSettings)
+class StateFiles : public RenderToolTest
 {
-    writeWav (folder / "sine.wav", makeSine (2, 24000, sampleRate, 330.0, 0.4f), sampleRate);
-    (folder / "mine.preset").replaceWithText (presetXml());
-
-    // The plug-in's bare state block: "VC2!", the length, the XML and a zero byte.
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (presetXml()), block);
-    (folder / "bare.state").replaceWithData (block.getData(), block.getSize());
-
-    const auto expected = renderToFile ({ "sine.wav", "--set", "intensity=0.9", "--set", "outputTrim=-6",
-                                          "--set", "oversamplingMode=2", "--set", "ghost=0.3" },
-                                        "expected.wav");
-    ASSERT_GT (expected.samples.getNumSamples(), 0);
-
-    for (const auto* file : { "mine.preset", "bare.state" })
+protected:
+    void expectTheyLoadAsTheSameSettings()
     {
-        SCOPED_TRACE (file);
-        const auto loaded = renderToFile ({ "sine.wav", "--state", file }, "loaded.wav");
-        EXPECT_EQ (maxAbsDifference (loaded.samples, expected.samples), 0.0f);
+        writeWav (folder / "sine.wav", makeSine (2, 24000, sampleRate, 330.0, 0.4f), sampleRate);
+        (folder / "mine.preset").replaceWithText (presetXml());
+
+        // The plug-in's bare state block: "VC2!", the length, the XML and a zero byte.
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (presetXml()), block);
+        (folder / "bare.state").replaceWithData (block.getData(), block.getSize());
+
+        const auto expected = renderToFile ({ "sine.wav", "--set", "intensity=0.9", "--set", "outputTrim=-6",
+                                              "--set", "oversamplingMode=2", "--set", "ghost=0.3" },
+                                            "expected.wav");
+        const auto plain = renderToFile ({ "sine.wav" }, "plain.wav");
+        ASSERT_GT (expected.samples.getNumSamples(), 0);
+        ASSERT_GT (maxAbsDifference (plain.samples, expected.samples), 0.01f) << "the settings must matter";
+
+        for (const auto* file : { "mine.preset", "bare.state" })
+        {
+            SCOPED_TRACE (file);
+            const auto loaded = renderToFile ({ "sine.wav", "--state", file }, "loaded.wav");
+            EXPECT_EQ (maxAbsDifference (loaded.samples, expected.samples), 0.0f);
+        }
     }
+};
+
+TEST_F (StateFiles, PresetFilesAndPluginStateBlocksLoadAsTheSameSettings)
+{
+    expectTheyLoadAsTheSameSettings();
+}
+
+// The tool runs in the user's locale, as hosts do; numbers must read the same there.
+TEST_F (StateFiles, LoadTheSameInACommaDecimalLocale)
+{
+    const CommaDecimalLocale locale;
+    ASSERT_TRUE (locale.active()) << CommaDecimalLocale::name << " is missing: scripts/bootstrap.sh makes it";
+    expectTheyLoadAsTheSameSettings();
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/NestedDocument.h"
 #include "support/ProcessorHelpers.h"
 #include "support/ScopedHome.h"
 
@@ -6,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quorl::test;
@@ -110,28 +112,42 @@ TEST_F (PresetFixture, HostileNamesNeverLeaveTheFolder)
         EXPECT_EQ (f.getParentDirectory(), folder) << f.getFullPathName();
 }
 
-TEST_F (PresetFixture, ANameWithNothingLeftIsTheHiddenDotPresetFile)
+TEST_F (PresetFixture, ANameWithNothingLeftIsRefused)
 {
-    EXPECT_TRUE (manager.savePreset ("?!").wasOk());
-    EXPECT_TRUE (folder.getChildFile (".preset").existsAsFile());
-    EXPECT_TRUE (manager.loadPreset ("").wasOk());
+    // It would write the hidden ".preset", which no name could load again.
+    for (const auto* name : { "?!", "", "   ", "\xc3\xa9" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (manager.savePreset (juce::CharPointer_UTF8 (name)).getErrorMessage(), "Could not write preset file.");
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
-TEST_F (PresetFixture, ListingSortsIgnoringCaseAndSkipsEverythingElse)
+TEST_F (PresetFixture, ListingSortsIgnoringCaseAndEveryListedNameLoads)
 {
     for (const auto* name : { "beta.preset", "Alpha.preset", "gamma.preset", "My Preset.preset", "notes.txt",
-                              "beta.preset.bak" })
+                              "beta.preset.bak", ".preset" })
         writeFile (name, declaration + "<PARAMETERS/>");
     folder.getChildFile ("sub").createDirectory();
     writeFile ("sub/hidden.preset", declaration + "<PARAMETERS/>");
     folder.getChildFile ("folder.preset").createDirectory();
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("fifo.preset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.preset"), false));
 
-    EXPECT_EQ (manager.listPresetNames(), (juce::StringArray { "Alpha", "beta", "gamma", "My Preset" }));
+    const auto names = manager.listPresetNames();
+    EXPECT_EQ (names, (juce::StringArray { "Alpha", "beta", "gamma", "My Preset" }));
 
-    // A hand-named file lists with its space, but the name maps to the underscored file.
-    const auto result = manager.loadPreset ("My Preset");
-    EXPECT_EQ (result.getErrorMessage(), "Preset file does not exist.");
+    // A hand-named file lists with its space and loads by that name.
+    for (const auto& name : names)
+        EXPECT_TRUE (manager.loadPreset (name).wasOk()) << name;
     EXPECT_EQ (manager.loadPreset ("folder").getErrorMessage(), "Preset file does not exist.");
+}
+
+TEST_F (PresetFixture, SavingRecreatesARemovedFolder)
+{
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (manager.savePreset ("Back Again").wasOk());
+    EXPECT_TRUE (folder.getChildFile ("Back_Again.preset").existsAsFile());
 }
 
 TEST_F (PresetFixture, UnreadableFilesChangeNothing)
@@ -144,6 +160,8 @@ TEST_F (PresetFixture, UnreadableFilesChangeNothing)
         { "truncated", declaration + "<PARAMETERS><PARAM id=\"tone\" value=\"0.1\"/>" },
         { "garbage", "tone = 0.1" },
         { "looping", declaration + "<PARAMETERS><?pi?>0.5<PARAM id=\"tone\" value=\"0.1\"/></PARAMETERS>" },
+        { "nested", nestedDocument (30000) }, // would overflow the stack
+        { "oversized", declaration + "<PARAMETERS>" + juce::String::repeatedString (" ", 1024 * 1024) + "</PARAMETERS>" },
     };
     for (const auto& [name, content] : files)
     {
@@ -152,8 +170,16 @@ TEST_F (PresetFixture, UnreadableFilesChangeNothing)
         EXPECT_EQ (manager.loadPreset (name).getErrorMessage(), "Preset file is not valid XML.");
         EXPECT_EQ (allValues (processor), before);
     }
-    EXPECT_EQ (manager.loadPreset ("missing").getErrorMessage(), "Preset file does not exist.");
-    EXPECT_EQ (allValues (processor), before);
+
+    // Neither blocks nor reads forever.
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("fifo.preset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.preset"), false));
+    for (const auto* name : { "missing", "fifo", "zero" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (manager.loadPreset (name).getErrorMessage(), "Preset file does not exist.");
+        EXPECT_EQ (allValues (processor), before);
+    }
 }
 
 TEST_F (PresetFixture, ForeignOrPartialTreesChangeOnlyWhatTheyNameAndStayInRange)

@@ -1,22 +1,22 @@
 #include "NumberText.h"
 
+#include <state/LocaleFreeNumber.h>
+
 #include <charconv>
-#include <cmath>
 #include <regex>
 
 namespace quorl::render
 {
 std::optional<double> parseNumber (const juce::String& text)
 {
-    // Kept to what both std::strtod and the plug-in's own text parsing read alike: no hex, no inf.
+    // Kept to what both this and the plug-in's own text parsing read alike: no hex, no inf.
     static const std::regex decimal { R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)" };
     const auto trimmed = text.trim().toStdString();
 
     if (! std::regex_match (trimmed, decimal))
         return std::nullopt;
 
-    const auto value = std::strtod (trimmed.c_str(), nullptr);
-    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+    return quorl::parseLocaleFreeNumber (trimmed);
 }
 
 juce::String numberText (float value)

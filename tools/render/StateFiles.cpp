@@ -2,8 +2,9 @@
 
 #include "ToolError.h"
 
-#include <StateBlock.h>
-#include <UntrustedXml.h>
+#include <state/StateBlock.h>
+#include <state/UntrustedFile.h>
+#include <state/UntrustedXml.h>
 
 #include <cstring>
 
@@ -36,12 +37,18 @@ void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
     if (file.isDirectory())
         throw ToolError::aboutFile (file, "is a folder, not a state or preset file");
 
-    juce::MemoryBlock data;
-    if (! file.existsAsFile())
+    if (! file.exists())
         throw ToolError::aboutFile (file, "no such file");
 
-    if (! file.loadFileAsData (data))
-        throw ToolError::aboutFile (file, "cannot be read");
+    auto read = readUntrustedFile (file);
+    switch (read.outcome)
+    {
+        case UntrustedFileRead::Outcome::read: break;
+        case UntrustedFileRead::Outcome::notRegularFile: throw ToolError::aboutFile (file, "is not a regular file (a FIFO or a device?)");
+        case UntrustedFileRead::Outcome::tooLarge: throw ToolError::aboutFile (file, "is too large for a state or preset file (over 1 MiB)");
+        case UntrustedFileRead::Outcome::unreadable: throw ToolError::aboutFile (file, "cannot be read");
+    }
+    const auto& data = read.data;
 
     if (isBinaryState (data))
     {

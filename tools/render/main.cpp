@@ -3,11 +3,15 @@
 
 #include <juce_events/juce_events.h>
 
+#include <clocale>
 #include <iostream>
 
 int main (int argc, char** argv)
 {
     using namespace quorl::render;
+
+    // Like the hosts the plug-in lives in, run in the user's locale; numbers are read locale-free.
+    std::setlocale (LC_ALL, "");
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

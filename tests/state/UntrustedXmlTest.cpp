@@ -1,8 +1,12 @@
-#include <UntrustedXml.h>
+#include "support/NestedDocument.h"
+
+#include <state/UntrustedXml.h>
+#include <state/XmlNesting.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -16,7 +20,7 @@ std::unique_ptr<juce::XmlElement> parse (const std::string& bytes)
 
 TEST (UntrustedXml, Utf8MustBeWellFormed)
 {
-    const std::pair<const char*, bool> cases[] = {
+    const std::pair<std::string_view, bool> cases[] = {
         { "plain ASCII", true },
         { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true },
         { "\xed\x9f\xbf \xef\xbf\xbf \xf4\x8f\xbf\xbf", true }, // the last code points before each gap
@@ -30,12 +34,13 @@ TEST (UntrustedXml, Utf8MustBeWellFormed)
         { "\xf5\x80\x80\x80", false },
         { "\xff", false },
         { "\xe2\x28\xa1", false },
+        { { "ok \xe2\x82\xac", 5 }, false }, // the given size cuts the character the next byte completes
     };
 
     for (const auto& [bytes, valid] : cases)
     {
-        SCOPED_TRACE (juce::String::toHexString (bytes, static_cast<int> (std::strlen (bytes))));
-        EXPECT_EQ (quorl::isStrictUtf8 (bytes, std::strlen (bytes)), valid);
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), static_cast<int> (bytes.size())));
+        EXPECT_EQ (quorl::isStrictUtf8 (bytes.data(), bytes.size()), valid);
     }
 }
 
@@ -54,6 +59,14 @@ TEST (UntrustedXml, TextThatWouldHangOrCrashTheParserIsRefused)
         { "an unterminated declaration", "<?xml version=\"1.0\"" },
         { "malformed UTF-8 inside a document", declaration + "<A b=\"\xd7\xc0\"/>" },
         { "malformed UTF-8 right before the end", declaration + "<A/>\xf0" },
+        { "nesting one level past the limit", quorl::test::nestedDocument (quorl::maxXmlNestingDepth + 1).toStdString() },
+        { "nesting that overflows the stack", quorl::test::nestedDocument (30000).toStdString() },
+        // The parser skips an unknown entity up to the next ';', and ends an element at a stray
+        // quote: a check that read either differently would miss the nesting after it.
+        { "nesting hidden behind an unknown entity",
+          "<A>&q <B x=\" ;" + quorl::test::nestedDocument (30000).fromFirstOccurrenceOf ("?>", false, false).toStdString() + "</A>" },
+        { "nesting hidden behind a stray quote",
+          "<A \">" + juce::String::repeatedString ("<B>", 30000).toStdString() + "\"</A>" },
     };
 
     for (const auto& [what, text] : cases)
@@ -70,6 +83,8 @@ TEST (UntrustedXml, OrdinaryDocumentsParseAsTheFrameworkParsesThem)
         declaration + "\n<PARAMETERS><PARAM id=\"tone\" value=\"0.5\"/></PARAMETERS>\n",
         "  \n" + declaration + "<!-- a comment --><PARAMETERS><!-- c -->text</PARAMETERS>",
         declaration + "<PARAMETERS note=\"&lt;?x?&gt; caf\xc3\xa9\">&lt;?x?&gt; &amp;</PARAMETERS>",
+        "<A b='/>' c=\"x>y\" d=\"&#60;&#x3E;&QUOT;\"><![CDATA[<B><C>]]><D\n e = \"1\"/>t</A>trailing <junk",
+        quorl::test::nestedDocument (quorl::maxXmlNestingDepth).toStdString(),
     };
 
     for (const auto& text : cases)

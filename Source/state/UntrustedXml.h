@@ -18,7 +18,8 @@ bool isStrictUtf8 (const char* bytes, size_t size) noexcept;
     its byte-order mark or else as UTF-8, which must be well-formed. Refused as well, because the
     parser would loop forever or overflow the stack on them, and nothing this plug-in writes uses
     them: processing instructions besides the leading XML declaration, and document type
-    declarations (whose entities can expand into themselves). Null for anything refused or
+    declarations (whose entities can expand into themselves), and elements nested deeper than
+    the parser's recursion can take. Null for anything refused or
     unreadable. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const void* bytes, size_t size);
 } // namespace quorl

@@ -1,5 +1,7 @@
 #include "UntrustedXml.h"
 
+#include "XmlNesting.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -92,7 +94,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const void* bytes, size_t s
         return {};
 
     const auto body = withoutXmlDeclaration (*text);
-    if (body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE"))
+    if (body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE") || ! isPlainXmlWithinDepth (body))
         return {};
 
     return juce::parseXML (*text);

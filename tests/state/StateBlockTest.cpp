@@ -1,3 +1,4 @@
+#include "support/NestedDocument.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,8 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
           blockWith ("<!DOCTYPE r [<!ENTITY a \"x&a;y\">]><PARAMETERS>&a;</PARAMETERS>") },
         { "a truncated UTF-8 sequence at the end",
           blockWithBytes (paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\"/>").toStdString() + "\xf0") },
+        // The framework's parser would overflow the stack and take the host down.
+        { "elements nested 30,000 deep", blockWith (quorl::test::nestedDocument (30000)) },
     };
 
     for (const auto& c : cases)
@@ -158,8 +161,13 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
 
 TEST (StateBlock, LengthPastTheDataIsCutToWhatIsThere)
 {
+    // What lies in memory after the handed-over bytes must not be read: here it would spoil the parse.
+    auto block = blockWith (paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\"/>"), 100000, false);
+    const auto handedOver = block.getSize();
+    block.append ("<broken", 7);
+
     QuorlAudioProcessor processor;
-    loadState (processor, blockWith (paramsDocument ("<PARAM id=\"intensity\" value=\"0.9\"/>"), 100000, false));
+    processor.setStateInformation (block.getData(), static_cast<int> (handedOver));
     EXPECT_FLOAT_EQ (valueOf (processor, "intensity"), 0.9f);
 }
 
@@ -196,6 +204,9 @@ TEST (StateBlock, ValuesAreClampedAndNonFiniteOnesIgnored)
         { "tone", "loud", NAN },
         { "tone", "", NAN },
         { "tone", "0.25", 0.25f },
+        { "tone", "+0.25", 0.25f },
+        { "tone", "0.25 dB", NAN },
+        { "tone", "0,25", NAN },
     };
 
     for (const auto& c : cases)

@@ -1,7 +1,8 @@
 #include "ParameterTreeSanitiser.h"
 
+#include "LocaleFreeNumber.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace quorl
@@ -23,17 +24,10 @@ namespace
         if (text.isEmpty())
             return std::nullopt;
 
-        const auto utf8 = text.toStdString();
-        char* end = nullptr;
-        const auto number = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
-            return std::nullopt;
-
-        return number;
+        return parseLocaleFreeNumber (text.toStdString());
     }
 
-
-float currentValue (const juce::RangedAudioParameter& parameter)
+    float currentValue (const juce::RangedAudioParameter& parameter)
     {
         return parameter.convertFrom0to1 (parameter.getValue());
     }
