@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "presets/FactoryPresetSound.h"
+
 #include <cmath>
 #include <utility>
 
@@ -95,24 +97,6 @@ void writeAsGesture (juce::RangedAudioParameter& parameter, float normalisedValu
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
-}
-
-void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const quorl::plugins::ombrel::FactoryPreset& preset)
-{
-    // The sound of the preset only: the step pattern is the user's and survives a preset change.
-    const auto& settings = preset.settings;
-    const std::pair<const char*, float> values[] {
-        { "intensity", settings.intensity },
-        { "tone", settings.tone },
-        { "ghost", settings.ghost },
-        { "incantation", settings.incantation ? 1.0f : 0.0f },
-        { "outputTrim", settings.outputTrimDb },
-        { "oversamplingMode", static_cast<float> (preset.oversamplingMode) },
-    };
-
-    for (const auto& [id, value] : values)
-        if (auto* parameter = state.getParameter (id))
-            writeAsGesture (*parameter, parameter->convertTo0to1 (value));
 }
 
 void configureKnob (juce::Slider& knob, const juce::String& name, double minimum, std::function<void()> onChange)
@@ -633,7 +617,7 @@ QuorlAudioEditor::QuorlAudioEditor (QuorlAudioProcessor& processorToEdit)
         const auto index = presetBox.getSelectedId() - 1;
         const auto& presets = quorl::plugins::ombrel::SaturationEngine::getFactoryPresets();
         if (index >= 0 && index < static_cast<int> (presets.size()))
-            applyFactoryPreset (audioProcessor.valueTreeState, presets[static_cast<size_t> (index)]);
+            quorl::presets::applyFactoryPresetSound (audioProcessor.valueTreeState, presets[static_cast<size_t> (index)]);
     };
     presetBox.setSelectedId (1, juce::dontSendNotification);
     addAndMakeVisible (presetBox);
