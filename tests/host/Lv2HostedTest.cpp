@@ -91,7 +91,7 @@ TEST (Lv2Plugin, DeclaresTheCatalogueParametersWithTheVst3sRangesAndDefaults)
     EXPECT_FLOAT_EQ (numberAt (*findParameter (*lv2, "Output Trim"), 0.0f), -18.0f);
 }
 
-TEST (Lv2Plugin, RunsStereoAsTheFrameworkDeclaresIt)
+TEST (Lv2Plugin, RunsStereoAndDeclaresItsEditor)
 {
     const auto lv2 = loadLv2();
     ASSERT_NE (lv2, nullptr);

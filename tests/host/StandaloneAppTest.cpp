@@ -40,9 +40,6 @@ size_t countColours (const juce::Image& image)
 
 TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
 {
-    const ScreenWindows screen;
-    ASSERT_TRUE (screen.isOpen()) << "needs an X display";
-
     // A home of its own for the settings file, and an ALSA set-up that offers no device at all.
     const ScratchFolder home;
     const auto alsaConfig = home / "asound.conf";
@@ -50,6 +47,8 @@ TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
     StartedProgram app (builtStandalone(), { "HOME=" + home.get().getFullPathName(),
                                              "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() });
     ASSERT_TRUE (app.isRunning());
+    const ScreenWindows screen (app.getProcessId());
+    ASSERT_TRUE (screen.isOpen()) << "needs an X display";
 
     // The editor is drawn once the window holds far more colours than an empty frame.
     std::optional<juce::Image> window;

@@ -1,6 +1,7 @@
 #include "ScreenWindows.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace quorl::test
@@ -28,9 +29,27 @@ namespace
         XFree (property.value);
         return name;
     }
+
+    long ownerOf (Display* display, Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto property = XInternAtom (display, "_NET_WM_PID", True);
+        long owner = -1;
+        if (property != None
+            && XGetWindowProperty (display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success
+            && data != nullptr && count == 1 && format == 32)
+            owner = *reinterpret_cast<long*> (data);
+
+        if (data != nullptr)
+            XFree (data);
+        return owner;
+    }
 } // namespace
 
-ScreenWindows::ScreenWindows() : display (XOpenDisplay (nullptr))
+ScreenWindows::ScreenWindows (int processIdToWatch) : display (XOpenDisplay (nullptr)), processId (processIdToWatch)
 {
     XSetErrorHandler (ignoreErrors);
 }
@@ -57,7 +76,8 @@ unsigned long ScreenWindows::findMapped (const juce::String& title) const
     for (unsigned int i = 0; i < count && found == 0; ++i)
     {
         XWindowAttributes attributes {};
-        if (nameOf (display, children[i]) == title && XGetWindowAttributes (display, children[i], &attributes) != 0
+        if (nameOf (display, children[i]) == title && ownerOf (display, children[i]) == processId
+            && XGetWindowAttributes (display, children[i], &attributes) != 0
             && attributes.map_state == IsViewable)
             found = children[i];
     }
@@ -66,8 +86,6 @@ unsigned long ScreenWindows::findMapped (const juce::String& title) const
         XFree (children);
     return found;
 }
-
-bool ScreenWindows::shows (const juce::String& title) const { return findMapped (title) != 0; }
 
 std::optional<juce::Image> ScreenWindows::grab (const juce::String& title) const
 {

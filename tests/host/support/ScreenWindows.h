@@ -8,11 +8,12 @@ struct _XDisplay;
 
 namespace quorl::test
 {
-/** The X display the tests run on (Xvfb under ctest), seen from outside the program under test. */
+/** The top-level windows one process shows on the X display the tests run on (Xvfb under ctest),
+    seen from outside it. Other tests may have windows of the same title open at the same time. */
 class ScreenWindows
 {
 public:
-    ScreenWindows();
+    explicit ScreenWindows (int processId);
     ~ScreenWindows();
 
     ScreenWindows (const ScreenWindows&) = delete;
@@ -20,15 +21,14 @@ public:
 
     bool isOpen() const noexcept { return display != nullptr; }
 
-    /** What the screen shows where the mapped top-level window with this title is, if there is one. */
+    /** What the screen shows where the process's mapped top-level window with this title is, if it
+        has one. */
     std::optional<juce::Image> grab (const juce::String& title) const;
-
-    /** True while a mapped top-level window has this title. */
-    bool shows (const juce::String& title) const;
 
 private:
     unsigned long findMapped (const juce::String& title) const;
 
     ::_XDisplay* display = nullptr;
+    long processId;
 };
 } // namespace quorl::test

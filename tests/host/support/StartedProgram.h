@@ -27,6 +27,7 @@ public:
     std::optional<int> waitForExit (int timeoutMs);
 
     juce::String standardError() const { return errorFile.loadFileAsString(); }
+    int getProcessId() const noexcept { return processId; }
 
 private:
     int processId = -1;
