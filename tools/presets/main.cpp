@@ -24,6 +24,10 @@ int writeVst3Presets (const juce::File& folder)
     if (! folder.createDirectory())
         return fail ("cannot create " + folder.getFullPathName());
 
+    // The folder is the build's own: a renamed preset must not leave its old file behind.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.vstpreset"))
+        entry.getFile().deleteFile();
+
     const auto classId = quorl::presetfiles::componentClassId();
     for (const auto& state : quorl::presetfiles::makeFactoryStates())
     {
