@@ -29,7 +29,11 @@ target_sources(QuorlOmbrel PRIVATE
     Source/state/UntrustedFile.cpp
     Source/state/LocaleFreeNumber.cpp
     Source/state/ParameterTreeSanitiser.cpp
-    Source/PluginEditor.cpp
+    Source/editor/PluginEditor.cpp
+    Source/editor/PresetChooser.cpp
+    Source/editor/PresetDialog.cpp
+    Source/editor/QuorlOmbrelLookAndFeel.cpp
+    Source/editor/Theme.cpp
     Source/dsp/SaturationEngine.cpp
     Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp
@@ -56,7 +60,9 @@ target_link_libraries(QuorlOmbrel
 set_source_files_properties(
     Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/state/StateBlock.cpp Source/state/UntrustedXml.cpp
     Source/state/XmlNesting.cpp Source/state/UntrustedFile.cpp Source/state/LocaleFreeNumber.cpp
-    Source/state/ParameterTreeSanitiser.cpp Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
+    Source/state/ParameterTreeSanitiser.cpp Source/editor/PluginEditor.cpp Source/editor/PresetChooser.cpp
+    Source/editor/PresetDialog.cpp Source/editor/QuorlOmbrelLookAndFeel.cpp Source/editor/Theme.cpp
+    Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
