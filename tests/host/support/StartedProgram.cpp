@@ -1,5 +1,7 @@
 #include "StartedProgram.h"
 
+#include "CStrings.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,28 +15,11 @@ namespace quorl::test
 StartedProgram::StartedProgram (const juce::File& program, const juce::StringArray& extraEnvironment)
     : errorFile (juce::File::createTempFile ("err"))
 {
-    const auto isReplaced = [&extraEnvironment] (const juce::String& variable)
-    {
-        for (const auto& extra : extraEnvironment)
-            if (variable.upToFirstOccurrenceOf ("=", true, false) == extra.upToFirstOccurrenceOf ("=", true, false))
-                return true;
-        return false;
-    };
-
-    std::vector<std::string> environment;
-    for (auto** variable = environ; *variable != nullptr; ++variable)
-        if (! isReplaced (*variable))
-            environment.emplace_back (*variable);
+    std::vector<std::string> extra;
     for (const auto& variable : extraEnvironment)
-        environment.push_back (variable.toStdString());
-
-    std::vector<char*> envp;
-    for (auto& variable : environment)
-        envp.push_back (variable.data());
-    envp.push_back (nullptr);
-
-    auto path = program.getFullPathName().toStdString();
-    char* argv[] { path.data(), nullptr };
+        extra.push_back (variable.toStdString());
+    const auto envp = CStrings::environmentWith (extra);
+    const CStrings argv ({ program.getFullPathName().toStdString() });
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -42,7 +27,7 @@ StartedProgram::StartedProgram (const juce::File& program, const juce::StringArr
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 2, errorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = -1;
-    if (posix_spawn (&child, argv[0], &actions, nullptr, argv, envp.data()) == 0)
+    if (posix_spawn (&child, argv.get()[0], &actions, nullptr, argv.get(), envp.get()) == 0)
         processId = child;
     posix_spawn_file_actions_destroy (&actions);
 }
