@@ -23,6 +23,21 @@ namespace
     }
 } // namespace
 
+juce::String dropEmptyAuthorLinks (const juce::File& bundle)
+{
+    const auto description = bundle.getChildFile ("dsp.ttl");
+    auto lines = juce::StringArray::fromLines (description.loadFileAsString());
+    if (lines.isEmpty())
+        return "no dsp.ttl in " + bundle.getFullPathName();
+
+    lines.removeString ("\t\tfoaf:homepage <> ;");
+    lines.removeString ("\t\tfoaf:mbox <> ;");
+    if (! description.replaceWithText (lines.joinIntoString ("\n"), false, false, "\n"))
+        return "cannot write " + description.getFullPathName();
+
+    return {};
+}
+
 juce::String lv2PresetUri (const juce::String& presetName)
 {
     const auto words = juce::StringArray::fromTokens (presetName.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789 "),

@@ -10,6 +10,10 @@ namespace quorl::presetfiles
     Returns an error message, or an empty string on success. */
 juce::String addPresetsToLv2Bundle (const juce::File& bundle, const std::vector<FactoryState>& states);
 
+/** The framework writes an empty company website and e-mail as "<>", which RDF reads as dsp.ttl
+    itself, so hosts would show that file as the author's homepage and address. Drops the two. */
+juce::String dropEmptyAuthorLinks (const juce::File& bundle);
+
 /** The preset's URI: the plug-in's own URI with "preset:" and the name in lower case, words joined by
     hyphens ("urn:...:preset:quorls-breath"). */
 juce::String lv2PresetUri (const juce::String& presetName);

@@ -1,7 +1,8 @@
 // ombrel-presets: writes the factory presets as the files hosts' preset browsers read, from the
 // plug-in's own processor and factory table.
 //   ombrel-presets vst3 FOLDER      one "<name>.vstpreset" per factory preset
-//   ombrel-presets lv2 BUNDLE       presets.ttl and manifest entries in a built .lv2 bundle
+//   ombrel-presets lv2 BUNDLE       presets.ttl and manifest entries in a built .lv2 bundle, whose
+//                                   description it rids of the framework's empty author links
 
 #include "FactoryStates.h"
 #include "Lv2PresetFiles.h"
@@ -52,8 +53,10 @@ int main (int argc, char** argv)
 
     if (arguments.size() == 2 && arguments[0] == "lv2")
     {
-        const auto error = quorl::presetfiles::addPresetsToLv2Bundle (juce::File::getCurrentWorkingDirectory().getChildFile (arguments[1]),
-                                                                      quorl::presetfiles::makeFactoryStates());
+        const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[1]);
+        auto error = quorl::presetfiles::addPresetsToLv2Bundle (bundle, quorl::presetfiles::makeFactoryStates());
+        if (error.isEmpty())
+            error = quorl::presetfiles::dropEmptyAuthorLinks (bundle);
         return error.isEmpty() ? 0 : fail (error);
     }
 

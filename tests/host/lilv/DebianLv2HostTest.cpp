@@ -53,6 +53,9 @@ TEST_F (DebianLv2Host, Lv2infoListsTheStereoPortsAndTheFactoryPresets)
                                   "Spell Fire", "Ethereal Glow", "Deep Cauldron", "Quorl's Breath", "Poltergeist" })
         EXPECT_NE (info.find (expected), std::string::npos) << expected << " missing from:\n" << info;
     EXPECT_EQ (info.find ("Audio In 3"), std::string::npos) << "stereo only";
+    // No website or e-mail: the author lines must not point at the bundle's own files.
+    EXPECT_EQ (info.find ("Author Email"), std::string::npos) << info;
+    EXPECT_EQ (info.find ("Author Homepage"), std::string::npos) << info;
 }
 
 TEST_F (DebianLv2Host, RendersWhatOmbrelRenderRendersThroughTheVst3)
