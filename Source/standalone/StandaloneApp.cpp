@@ -7,8 +7,8 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <atomic>
-#include <iostream>
 #include <csignal>
+#include <iostream>
 
 namespace
 {
