@@ -1,4 +1,5 @@
-# The plug-in: one shared-code library that the VST3 bundle, the tests and the benchmarks all link.
+# The plug-in: one shared-code library that every format (VST3, and LV2 and the standalone app where
+# QUORL_PLUGIN_FORMATS asks for them), the tests and the benchmarks all link.
 juce_add_plugin(QuorlOmbrel
     PRODUCT_NAME "Quorl Ombrel"
     VERSION 0.1.0
@@ -8,7 +9,9 @@ juce_add_plugin(QuorlOmbrel
     BUNDLE_ID com.quorlaudio.ombrel
     PLUGIN_MANUFACTURER_CODE Qrlm
     PLUGIN_CODE QOMB
-    FORMATS VST3
+    FORMATS ${QUORL_PLUGIN_FORMATS}
+    # Our own name for the plug-in: LV2 hosts take the URI as its identity, and we own no web address.
+    LV2URI "urn:quorl-audio:ombrel"
     VST3_CATEGORIES Fx
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE

@@ -1,6 +1,6 @@
 #include "PresetChooser.h"
 
-#include "ParameterGesture.h"
+#include "presets/FactoryPresetSound.h"
 #include "state/ParameterTreeSanitiser.h"
 #include "Theme.h"
 
@@ -24,19 +24,6 @@ namespace
         return index >= 0 && index < static_cast<int> (factoryPresets().size()) ? index : -1;
     }
 
-    /** The sound of a factory preset, in the order it is written. The step pattern is the user's
-        and survives a preset change, so it is not part of it. */
-    std::array<std::pair<const char*, float>, 6> soundOf (const FactoryPreset& preset)
-    {
-        const auto& settings = preset.settings;
-        return { { { "intensity", settings.intensity },
-                   { "tone", settings.tone },
-                   { "ghost", settings.ghost },
-                   { "incantation", settings.incantation ? 1.0f : 0.0f },
-                   { "outputTrim", settings.outputTrimDb },
-                   { "oversamplingMode", static_cast<float> (preset.oversamplingMode) } } };
-    }
-
     /** True when the parameter holds the value, within what a host's normalised round trip changes. */
     bool holds (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
     {
@@ -58,7 +45,7 @@ namespace
 
     bool isLoaded (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
     {
-        return holdsAll (state, soundOf (preset));
+        return holdsAll (state, presets::factoryPresetSound (preset));
     }
 
     /** The values loading the tree would set, for the parameters it names. */
@@ -149,10 +136,7 @@ void PresetChooser::chooseItem (int itemId)
 {
     if (const auto index = factoryIndexOf (itemId); index >= 0)
     {
-        auto& state = audioProcessor.valueTreeState;
-        for (const auto& [id, value] : soundOf (factoryPresets()[static_cast<size_t> (index)]))
-            if (auto* parameter = state.getParameter (id))
-                writeAsGesture (*parameter, parameter->convertTo0to1 (value));
+        presets::applyFactoryPresetSound (audioProcessor.valueTreeState, factoryPresets()[static_cast<size_t> (index)]);
 
         shownUserPreset.clear();
         setSelectedId (itemId, juce::dontSendNotification);

@@ -5,7 +5,7 @@
 #include "SignalCleanup.h"
 #include "ToolError.h"
 
-#include <ArgumentVector.h>
+#include <CStrings.h>
 
 #include <cerrno>
 #include <cstring>
@@ -50,10 +50,14 @@ namespace
 
     void start (Job& job, const RenderOptions& options)
     {
-        juce::StringArray arguments { "--batch-row", "--quiet" };
+        juce::StringArray arguments { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                      "--batch-row", "--quiet" };
         arguments.addArray (options.settingsArguments);
         arguments.addArray ({ "-o", job.output.file.getFullPathName(), job.input.file.getFullPathName() });
-        hosting::ArgumentVector argv (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), arguments);
+        std::vector<std::string> words;
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+        const hosting::CStrings argv (std::move (words));
 
         int summary[2], errors[2];
         if (pipe2 (summary, O_CLOEXEC) != 0 || pipe2 (errors, O_CLOEXEC) != 0)

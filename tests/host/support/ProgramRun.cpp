@@ -1,6 +1,6 @@
 #include "ProgramRun.h"
 
-#include <ArgumentVector.h>
+#include <CStrings.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,7 +20,10 @@ RunningProgram::RunningProgram (const juce::File& program, const juce::StringArr
     outFile = collectOutput ? scratch.withFileExtension ("out") : streams.standardOutput;
     errFile = scratch.withFileExtension ("err");
 
-    hosting::ArgumentVector argv (program.getFullPathName(), arguments);
+    std::vector<std::string> words { program.getFullPathName().toStdString() };
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+    const hosting::CStrings argv (std::move (words));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
