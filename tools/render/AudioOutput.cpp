@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -113,7 +114,8 @@ void AudioWriter::write (const juce::AudioBuffer<float>& audio, int numSamples)
             {
                 const auto noise = dithered ? dither.nextFloat() - dither.nextFloat() : 0.0f;
                 const auto value = juce::jlimit (-top, top, std::round (audio.getSample (channel, n) * scale + noise));
-                integers[static_cast<size_t> (n * numChannels + channel)] = static_cast<int> (value);
+                // NaN has no integer; it is written as silence.
+                integers[static_cast<size_t> (n * numChannels + channel)] = std::isnan (value) ? 0 : static_cast<int> (value);
             }
     }
 
