@@ -2,7 +2,7 @@
 // render (blocks through the hosted plug-in, then the 24-bit WAV written) for each oversampling mode,
 // and the share of it spent outside the plug-in. The floor row runs the same path with a processor
 // that does nothing, in the same run, so the tool's own cost reads directly against the plug-in's.
-#include <AudioFiles.h>
+#include <AudioOutput.h>
 #include <BlockRenderer.h>
 #include <DemoLoop.h>
 #include <OmbrelParameters.h>
@@ -57,8 +57,12 @@ void renderDemoLoop (benchmark::State& state, juce::AudioProcessor& processor)
     {
         const auto started = std::chrono::steady_clock::now();
         hosting::RenderTimings timings;
-        const auto rendered = hosting::renderThrough (processor, loop, { sampleRate, 120.0, blockSize }, timings);
-        render::writeWavFile (target.getFile(), rendered, sampleRate, false);
+        auto rendered = hosting::renderThrough (processor, loop, { sampleRate, 120.0, blockSize }, timings);
+        render::OutputFile file ({ target.getFile(), false });
+        render::AudioWriter writer (file, { "WAV", render::SampleDepth::integer24 }, rendered.getNumChannels(), sampleRate);
+        writer.write (rendered, rendered.getNumSamples());
+        writer.finish();
+        file.commit();
 
         secondsTotal += std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
         secondsInPlugin += timings.secondsInPlugin;

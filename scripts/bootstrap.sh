@@ -16,7 +16,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  locales
+  locales time bc
   liblilv-dev lv2-dev lilv-utils
 )
 

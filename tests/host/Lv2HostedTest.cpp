@@ -9,7 +9,8 @@
 #include "support/Vst3Presets.h"
 
 #include <BlockRenderer.h>
-#include <FactoryPresetTable.h>
+#include <FactoryPresetNames.h>
+#include <dsp/SaturationEngine.h>
 #include <PluginHost.h>
 
 #include <gtest/gtest.h>
@@ -131,12 +132,12 @@ TEST (Lv2Plugin, StateSavedFromOneInstanceRestoresEveryParameterInAnother)
 }
 
 /** The six sound values of a factory preset, read back from a hosted instance. */
-void expectPresetSound (juce::AudioProcessor& plugin, const quorl::render::FactoryPresetRow& preset)
+void expectPresetSound (juce::AudioProcessor& plugin, const quorl::render::FactoryPreset& preset)
 {
     const std::pair<const char*, float> expected[] {
-        { "Intensity", preset.intensity },   { "Tone", preset.tone },
-        { "Ghost", preset.ghost },           { "Incantation", preset.incantation },
-        { "Output Trim", preset.outputTrim }, { "Oversampling", preset.oversamplingMode },
+        { "Intensity", preset.settings.intensity },     { "Tone", preset.settings.tone },
+        { "Ghost", preset.settings.ghost },             { "Incantation", preset.settings.incantation ? 1.0f : 0.0f },
+        { "Output Trim", preset.settings.outputTrimDb }, { "Oversampling", static_cast<float> (preset.oversamplingMode) },
     };
     for (const auto& [name, value] : expected)
         EXPECT_NEAR (plainValue (*findParameter (plugin, name)), value, 1.0e-5f) << preset.name << ": " << name;
@@ -152,7 +153,7 @@ TEST (Lv2Plugin, OffersEachFactoryPresetByNameWithItsSound)
     for (int index = 0; index < lv2->getNumPrograms(); ++index)
         programs.add (lv2->getProgramName (index));
 
-    for (const auto& preset : quorl::render::factoryPresets())
+    for (const auto& preset : quorl::plugins::ombrel::SaturationEngine::getFactoryPresets())
     {
         const auto index = programs.indexOf (preset.name);
         ASSERT_GE (index, 0) << preset.name << " is not among " << programs.joinIntoString (", ");

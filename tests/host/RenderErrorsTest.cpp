@@ -48,6 +48,11 @@ protected:
         (folder / "huge.preset").replaceWithText ("<PARAMETERS>" + juce::String::repeatedString (" ", 1 << 20) + "</PARAMETERS>");
         ::mkfifo ((folder / "fifo.state").getFullPathName().toRawUTF8(), 0600);
         juce::File ("/dev/zero").createSymbolicLink (folder / "zero.state", false);
+        ::mkfifo ((folder / "pipe.aiff").getFullPathName().toRawUTF8(), 0600);
+        // A data chunk cut short: the header promises more audio than the file holds.
+        juce::MemoryBlock whole;
+        (folder / "sine.wav").loadFileAsData (whole);
+        (folder / "cut.wav").replaceWithData (whole.getData(), whole.getSize() - 1000);
         (folder / "folder").createDirectory();
         (folder / "empty.vst3").createDirectory();
         (folder / "broken.vst3/Contents/x86_64-linux/broken.so").create();
@@ -65,6 +70,11 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         { "missing input", { "missing.wav", "-o", "out.wav" }, 1, "missing.wav", { "no such file" } },
         { "input is a folder", { "folder", "-o", "out.wav" }, 1, "folder", { "is a folder" } },
         { "input is not audio", { "notes.txt", "-o", "out.wav" }, 1, "notes.txt", { "not an audio file" } },
+        { "input cut short", { "cut.wav", "-o", "out.wav" }, 1, "cut.wav", { "the audio data is damaged or cut short" } },
+        { "unknown output format", { "sine.wav", "-o", "out.mp3" }, 2, "out.mp3", { "unknown output format .mp3; known: .wav, .flac, .aif, .aiff" } },
+        { "float in FLAC", { "sine.wav", "-o", "out.flac", "--bits", "32f" }, 2, "out.flac", { "FLAC holds 16 or 24 bits" } },
+        { "AIFF into a FIFO", { "sine.wav", "-o", "pipe.aiff" }, 2, "pipe.aiff", { "AIFF needs a file it can go back in" } },
+        { "depth unknown", { "sine.wav", "-o", "out.wav", "--bits", "20" }, 2, nullptr, { "--bits 20: expected 16, 24 or 32f" } },
         { "six channels", { "six.wav", "-o", "out.wav" }, 1, "six.wav", { "has 6 channels; the plug-in takes mono or stereo" } },
         { "output folder missing", { "sine.wav", "-o", "nowhere/out.wav" }, 1, "nowhere/out.wav", { "does not exist" } },
         { "output is a folder", { "sine.wav", "-o", "folder" }, 1, "folder", { "is a folder" } },
@@ -92,6 +102,8 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         { "pattern not binary", { "sine.wav", "-o", "out.wav", "--pattern", "10x1" }, 2, nullptr, { "4 to 32 steps of 0 and 1" } },
         { "unknown preset", { "sine.wav", "-o", "out.wav", "--preset", "Loudness War" }, 2, nullptr, { "no such factory preset", "\"Tape Kiss\"" } },
         { "no input", { "-o", "out.wav" }, 2, nullptr, { "no input" } },
+        { "batch into a file", { "sine.wav", "six.wav", "-o", "out.wav" }, 2, nullptr, { "several inputs need an existing folder" } },
+        { "batch with a plot", { "sine.wav", "six.wav", "--output-dir", "folder", "--plot", "p.png" }, 2, nullptr, { "--plot is for one file at a time" } },
     };
 
     const auto before = folder.listContents();
@@ -113,6 +125,45 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
             EXPECT_TRUE (run.standardError.contains (reason)) << "missing \"" << reason << "\" in " << run.standardError;
 
         EXPECT_EQ (folder.listContents(), before) << "a failed run left files behind";
+    }
+}
+TEST_F (RenderErrors, FailedWritesAreErrorsNamingTheUsersPath)
+{
+    struct Case
+    {
+        const char* label;
+        juce::File program;
+        juce::StringArray arguments;
+        juce::File standardOutput;
+        juce::String message;
+    };
+
+    // A file-size limit stands in for a full disk: the write into the temporary file fails. The full
+    // device is reached through a link of the test's own, so a tool that replaced it would harm no more.
+    ASSERT_TRUE (juce::File ("/dev/full").createSymbolicLink (folder / "full.wav", false));
+    const Case cases[] {
+        { "disk full", juce::File ("/usr/bin/prlimit"),
+          { "--fsize=10000", renderTool().getFullPathName(), "--bundle", builtBundle().getFullPathName(), "sine.wav", "-o", "out.wav" },
+          {}, (folder / "out.wav").getFullPathName() + ": writing failed (File too large)" },
+        { "device full", renderTool(), { "--bundle", builtBundle().getFullPathName(), "sine.wav", "-o", "full.wav" },
+          {}, (folder / "full.wav").getFullPathName() + ": writing failed (No space left on device)" },
+        { "summary not written", renderTool(), { "--bundle", builtBundle().getFullPathName(), "sine.wav", "-o", "out.wav" },
+          folder / "full.wav", "standard output: writing failed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        (folder / "out.wav").deleteFile();
+        const auto before = folder.listContents();
+        const auto run = runProgram (c.program, c.arguments, folder.get(), { juce::File ("/dev/null"), false, c.standardOutput });
+
+        EXPECT_EQ (run.exitStatus, 1);
+        EXPECT_EQ (run.standardError, "ombrel-render: " + c.message + "\n");
+        if (c.standardOutput == juce::File())
+        {
+            EXPECT_EQ (folder.listContents(), before) << "a failed run left files behind";
+        }
     }
 }
 } // namespace

@@ -6,7 +6,8 @@
 #include "support/HostedParameters.h"
 #include "support/Vst3Presets.h"
 
-#include <FactoryPresetTable.h>
+#include <FactoryPresetNames.h>
+#include <dsp/SaturationEngine.h>
 #include <PluginHost.h>
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ juce::MemoryBlock presetFile (const juce::String& name)
 TEST (VstPresetFiles, OneFilePerFactoryPresetNamedAfterIt)
 {
     juce::StringArray expected, found;
-    for (const auto& preset : quorl::render::factoryPresets())
+    for (const auto& preset : quorl::plugins::ombrel::SaturationEngine::getFactoryPresets())
         expected.add (juce::String (preset.name) + ".vstpreset");
     for (const auto& entry : juce::RangedDirectoryIterator (builtVst3Presets(), false, "*"))
         found.add (entry.getFile().getFileName());
@@ -79,7 +80,7 @@ TEST (VstPresetFiles, OneFilePerFactoryPresetNamedAfterIt)
 class VstPresetFile : public ::testing::TestWithParam<int>
 {
 protected:
-    const quorl::render::FactoryPresetRow& preset = quorl::render::factoryPresets()[static_cast<size_t> (GetParam())];
+    const quorl::render::FactoryPreset& preset = quorl::plugins::ombrel::SaturationEngine::getFactoryPresets()[static_cast<size_t> (GetParam())];
 };
 
 TEST_P (VstPresetFile, LoadsIntoTheBundleWithThePresetsSoundOverTheDefaults)
@@ -96,9 +97,9 @@ TEST_P (VstPresetFile, LoadsIntoTheBundleWithThePresetsSoundOverTheDefaults)
     ASSERT_TRUE (loadVstPreset (*plugin, bytes));
 
     const std::pair<const char*, float> sound[] {
-        { "Intensity", preset.intensity },   { "Tone", preset.tone },
-        { "Ghost", preset.ghost },           { "Incantation", preset.incantation },
-        { "Output Trim", preset.outputTrim }, { "Oversampling", preset.oversamplingMode },
+        { "Intensity", preset.settings.intensity },     { "Tone", preset.settings.tone },
+        { "Ghost", preset.settings.ghost },             { "Incantation", preset.settings.incantation ? 1.0f : 0.0f },
+        { "Output Trim", preset.settings.outputTrimDb }, { "Oversampling", static_cast<float> (preset.oversamplingMode) },
     };
     juce::StringArray soundNames;
     for (const auto& [name, value] : sound)
@@ -136,7 +137,7 @@ TEST_P (VstPresetFile, HoldsExactlyTheComponentStateThePluginWrites)
 INSTANTIATE_TEST_SUITE_P (FactoryPresets, VstPresetFile, ::testing::Range (0, 8),
                           [] (const auto& index)
                           {
-                              return juce::String (quorl::render::factoryPresets()[static_cast<size_t> (index.param)].name)
+                              return juce::String (quorl::plugins::ombrel::SaturationEngine::getFactoryPresets()[static_cast<size_t> (index.param)].name)
                                   .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")
                                   .toStdString();
                           });

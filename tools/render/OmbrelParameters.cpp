@@ -13,17 +13,18 @@ namespace
     {
         const char* id;
         const char* name;
+        const char* meaning;
     };
 
     constexpr Named mainParameters[] {
-        { "intensity", "Intensity" },
-        { "tone", "Tone" },
-        { "ghost", "Ghost" },
-        { "incantation", "Incantation" },
-        { "outputTrim", "Output Trim" },
-        { "oversamplingMode", "Oversampling" },
-        { "sequencerEnabled", "Sequencer Enable" },
-        { "sequencerLength", "Sequencer Length" },
+        { "intensity", "Intensity", "drive into the saturation" },
+        { "tone", "Tone", "tilt before the saturation: below 0 darker, above 0 brighter" },
+        { "ghost", "Ghost", "level of the ghost echo voice" },
+        { "incantation", "Incantation", "level compensation: 1 on, 0 off" },
+        { "outputTrim", "Output Trim", "output gain in dB" },
+        { "oversamplingMode", "Oversampling", "0 = 2x, 1 = 4x, 2 = 8x oversampling" },
+        { "sequencerEnabled", "Sequencer Enable", "1 gates between processed and dry signal in time with the host" },
+        { "sequencerLength", "Sequencer Length", "steps in the sequencer's pattern" },
     };
 
     constexpr int numMainParameters = static_cast<int> (std::size (mainParameters));
@@ -60,7 +61,9 @@ OmbrelParameters::OmbrelParameters (juce::AudioProcessor& plugin)
             throw ToolError { "parameter " + juce::String (index) + " of the plug-in is \"" + parameter->getName (64)
                               + "\", not \"" + name + "\" as in Quorl Ombrel" };
 
-        entries.push_back ({ id, parameter, valueAt (*parameter, 0.0f), valueAt (*parameter, 1.0f) });
+        entries.push_back ({ id, parameter, valueAt (*parameter, 0.0f), valueAt (*parameter, 1.0f),
+                             valueAt (*parameter, parameter->getDefaultValue()),
+                             isStep ? "sequencer step " + juce::String (step + 1) + ": 1 processed, 0 dry" : juce::String (mainParameters[index].meaning) });
     }
 }
 
@@ -88,14 +91,15 @@ void OmbrelParameters::set (const juce::String& id, float value)
     parameter.endChangeGesture();
 }
 
-void OmbrelParameters::applyPreset (const FactoryPresetRow& preset)
+void OmbrelParameters::applyPreset (const FactoryPreset& preset)
 {
-    set ("intensity", preset.intensity);
-    set ("tone", preset.tone);
-    set ("ghost", preset.ghost);
-    set ("incantation", preset.incantation);
-    set ("outputTrim", preset.outputTrim);
-    set ("oversamplingMode", preset.oversamplingMode);
+    // The sound of the preset only, as the editor applies it: the step pattern stays the user's.
+    set ("intensity", preset.settings.intensity);
+    set ("tone", preset.settings.tone);
+    set ("ghost", preset.settings.ghost);
+    set ("incantation", preset.settings.incantation ? 1.0f : 0.0f);
+    set ("outputTrim", preset.settings.outputTrimDb);
+    set ("oversamplingMode", static_cast<float> (preset.oversamplingMode));
 }
 
 void OmbrelParameters::applyPattern (const juce::String& pattern)
@@ -136,5 +140,16 @@ juce::String OmbrelParameters::describeIdsAndRanges() const
 
     parts.add (entries[numMainParameters].id + ".." + entries.back().id + " " + range (entries.back()));
     return parts.joinIntoString (", ");
+}
+
+juce::String OmbrelParameters::describeInFull() const
+{
+    juce::String text;
+    text << "id                  range       default  meaning\n";
+    for (const auto& entry : entries)
+        text << entry.id.paddedRight (' ', 20) << (numberText (entry.minimum) + ".." + numberText (entry.maximum)).paddedRight (' ', 12)
+             << numberText (entry.defaultValue).paddedRight (' ', 9) << entry.meaning << "\n";
+
+    return text;
 }
 } // namespace quorl::render

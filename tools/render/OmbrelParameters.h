@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryPresetTable.h"
+#include "FactoryPresetNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,7 +30,7 @@ public:
     void set (const juce::String& id, float value);
 
     /** "intensity", "tone", "ghost", "incantation", "outputTrim", "oversamplingMode", in that order. */
-    void applyPreset (const FactoryPresetRow& preset);
+    void applyPreset (const FactoryPreset& preset);
 
     /** Sequencer on, its length the pattern's, step i lit where character i is '1', the rest off. */
     void applyPattern (const juce::String& pattern);
@@ -40,6 +40,9 @@ public:
     /** "intensity 0..1, tone -1..1, ..., step0..step31 0..1". */
     juce::String describeIdsAndRanges() const;
 
+    /** One line per parameter: id, range, default and what it does, as --list-parameters prints. */
+    juce::String describeInFull() const;
+
 private:
     struct Entry
     {
@@ -47,6 +50,8 @@ private:
         juce::AudioProcessorParameter* parameter = nullptr;
         float minimum = 0.0f;
         float maximum = 1.0f;
+        float defaultValue = 0.0f;
+        juce::String meaning;
     };
 
     const Entry& entryFor (const juce::String& id) const;

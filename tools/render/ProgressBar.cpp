@@ -12,7 +12,7 @@ namespace
     constexpr int barWidth = 40;
 }
 
-ProgressBar::ProgressBar() : enabled (isatty (STDERR_FILENO) != 0) {}
+ProgressBar::ProgressBar (bool wanted) : enabled (wanted && isatty (STDERR_FILENO) != 0) {}
 
 ProgressBar::~ProgressBar()
 {

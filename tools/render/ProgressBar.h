@@ -7,7 +7,8 @@ namespace quorl::render
 class ProgressBar
 {
 public:
-    ProgressBar();
+    /** Off when not wanted, such as with --quiet. */
+    explicit ProgressBar (bool wanted);
     ~ProgressBar();
 
     ProgressBar (const ProgressBar&) = delete;

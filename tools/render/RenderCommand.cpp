@@ -1,12 +1,14 @@
 #include "RenderCommand.h"
 
-#include "AudioFiles.h"
+#include "AudioInput.h"
+#include "AudioOutput.h"
 #include "DemoLoop.h"
 #include "EditorSnapshot.h"
-#include "FactoryPresetTable.h"
+#include "FactoryPresetNames.h"
+#include "FileIdentity.h"
 #include "NumberText.h"
 #include "OmbrelParameters.h"
-#include "PendingOutputs.h"
+#include "OutputFile.h"
 #include "ProgressBar.h"
 #include "RenderSummary.h"
 #include "StateFiles.h"
@@ -22,13 +24,16 @@ namespace
 {
     const juce::String bundleName { "Quorl Ombrel.vst3" };
 
+    // Frames read, processed and written at a time: the memory a render needs, whatever its length.
+    constexpr int framesPerPiece = 1 << 16;
+
     juce::String describeSettings (const RenderOptions& options)
     {
         juce::StringArray parts;
         if (options.state.has_value())
             parts.add ("state " + options.state->getFileName());
         if (options.preset.isNotEmpty())
-            parts.add ("preset \"" + juce::String (findFactoryPreset (options.preset)->name) + "\"");
+            parts.add ("preset \"" + findFactoryPreset (options.preset)->name + "\"");
         for (const auto& [id, value] : options.assignments)
             parts.add (id + "=" + numberText (value));
         if (options.pattern.isNotEmpty())
@@ -39,16 +44,31 @@ namespace
         return parts.joinIntoString (", ");
     }
 
-    OmbrelParameters bindParameters (juce::AudioPluginInstance& plugin, const juce::File& bundle)
+    struct LoadedPlugin
     {
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        std::unique_ptr<OmbrelParameters> parameters;
+    };
+
+    LoadedPlugin loadOmbrel (const RenderOptions& options, double sampleRate)
+    {
+        const auto bundle = options.bundle.value_or (findDefaultBundle());
+        juce::String loadError;
+        LoadedPlugin plugin;
+        plugin.instance = hosting::loadPlugin (bundle, sampleRate, options.blockSize, loadError);
+        if (plugin.instance == nullptr)
+            throw ToolError::aboutFile (bundle, loadError);
+
         try
         {
-            return OmbrelParameters (plugin);
+            plugin.parameters = std::make_unique<OmbrelParameters> (*plugin.instance);
         }
         catch (const ToolError& error)
         {
             throw ToolError::aboutFile (bundle, error.message);
         }
+
+        return plugin;
     }
 
     void applySettings (juce::AudioPluginInstance& plugin, OmbrelParameters& parameters, const RenderOptions& options)
@@ -65,23 +85,70 @@ namespace
         if (options.pattern.isNotEmpty())
             parameters.applyPattern (options.pattern);
     }
-    RenderSummary summarise (const RenderOptions& options, const LoadedAudio& audio,
-                             const juce::AudioBuffer<float>& rendered, const hosting::RenderTimings& timings)
+
+    /** Refuses, before any work, two of the input and the outputs that are one file. */
+    void refuseCoincidingFiles (const RenderOptions& options)
     {
-        RenderSummary summary;
-        summary.input = options.demo ? juce::String ("demo loop (8 bars at 120 BPM)")
-                                     : options.input.getFileName() + " (" + audio.formatName + ")";
-        summary.output = options.output.getFullPathName() + (options.floatOutput ? " (32-bit float WAV)" : " (24-bit WAV)");
-        if (! options.floatOutput && rendered.getMagnitude (0, rendered.getNumSamples()) > 1.0f)
-            summary.output << "; peaks above 0 dBFS were clipped, --float keeps them";
-        summary.settings = describeSettings (options);
-        summary.sampleRate = audio.sampleRate;
-        summary.channels = audio.samples.getNumChannels();
-        summary.durationSeconds = audio.samples.getNumSamples() / audio.sampleRate;
-        summary.renderSeconds = timings.secondsTotal;
-        summary.inputLevels = measureLevels (audio.samples);
-        summary.outputLevels = measureLevels (rendered);
-        return summary;
+        std::vector<NamedPath> paths;
+        if (! options.demo)
+            paths.push_back ({ "the input", options.inputs[0], true });
+        paths.push_back ({ "-o", *options.output, false });
+        for (const auto& [role, path] : { std::pair { "--plot", &options.plot },
+                                          std::pair { "--editor-png", &options.editorPicture },
+                                          std::pair { "--save-state", &options.saveState } })
+            if (path->has_value())
+                paths.push_back ({ role, **path, false });
+
+        refuseSameFiles (paths);
+    }
+
+    /** What streaming the input through the plug-in into the output saw along the way. */
+    struct Streamed
+    {
+        juce::int64 frames = 0;
+        juce::int64 nonFiniteInputSamples = 0;
+        double seconds = 0.0;
+        bool clipped = false; // a sample beyond full scale, which integer formats cannot hold
+        LevelMeter inputMeter, outputMeter;
+        WaveformOverview inputOverview, outputOverview; // filled only when a plot is asked for
+    };
+
+    Streamed stream (AudioInput& input, hosting::BlockRenderer& renderer, AudioWriter& writer, int blockSize, bool forPlot, bool showProgress)
+    {
+        // Whole blocks per piece, so the plug-in sees the blocks one long render would give it.
+        juce::AudioBuffer<float> piece (input.numChannels, (framesPerPiece + blockSize - 1) / blockSize * blockSize);
+        Streamed streamed;
+        ProgressBar progress (showProgress);
+        const auto started = std::chrono::steady_clock::now();
+
+        for (auto frames = input.read (piece); frames > 0; frames = input.read (piece))
+        {
+            streamed.nonFiniteInputSamples += silenceNonFinite (piece, frames);
+            streamed.inputMeter.add (piece, frames);
+            if (forPlot)
+                streamed.inputOverview.add (piece, frames);
+
+            renderer.process (piece, frames);
+
+            streamed.outputMeter.add (piece, frames);
+            if (forPlot)
+                streamed.outputOverview.add (piece, frames);
+            for (int channel = 0; channel < piece.getNumChannels(); ++channel)
+                streamed.clipped = streamed.clipped || piece.getMagnitude (channel, 0, frames) > 1.0f;
+
+            writer.write (piece, frames);
+            streamed.frames += frames;
+            if (input.length.has_value())
+                progress.update (static_cast<double> (streamed.frames) / static_cast<double> (*input.length));
+        }
+
+        streamed.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        return streamed;
+    }
+
+    std::unique_ptr<OutputFile> openIfAsked (const std::optional<PathArgument>& path)
+    {
+        return path.has_value() ? std::make_unique<OutputFile> (*path) : nullptr;
     }
 } // namespace
 
@@ -100,57 +167,70 @@ juce::File findDefaultBundle()
     return candidates[0];
 }
 
+juce::String listParameters (const RenderOptions& options)
+{
+    return loadOmbrel (options, 48000.0).parameters->describeInFull();
+}
+
 juce::String runRender (const RenderOptions& options)
 {
-    const auto bundle = options.bundle.value_or (findDefaultBundle());
-    const auto audio = options.demo ? LoadedAudio { DemoLoop::synthesise(), DemoLoop::defaultSampleRate, "demo" }
-                                    : readAudioFile (options.input);
+    refuseCoincidingFiles (options);
 
-    // Every output is reserved before the work starts, so an unwritable one fails fast.
-    PendingOutputs outputs;
-    const auto reserve = [&outputs] (const std::optional<juce::File>& target)
-    { return target.has_value() ? std::optional<juce::File> (outputs.add (*target)) : std::nullopt; };
-    const auto renderFile = outputs.add (options.output);
-    const auto plotFile = reserve (options.plot);
-    const auto editorFile = reserve (options.editorPicture);
-    const auto stateFile = reserve (options.saveState);
+    const auto input = options.demo ? inputFromMemory (DemoLoop::synthesise(), DemoLoop::defaultSampleRate, "demo")
+                                    : openAudioInput (options.inputs[0]);
+    const auto format = chooseOutputFormat (*options.output, options.bits);
 
-    juce::String loadError;
-    const auto plugin = hosting::loadPlugin (bundle, audio.sampleRate, options.blockSize, loadError);
-    if (plugin == nullptr)
-        throw ToolError::aboutFile (bundle, loadError);
+    // Every output is opened before the work starts, so an unwritable one fails fast.
+    OutputFile renderFile (*options.output);
+    const auto plotFile = openIfAsked (options.plot);
+    const auto editorFile = openIfAsked (options.editorPicture);
+    const auto stateFile = openIfAsked (options.saveState);
 
-    auto parameters = bindParameters (*plugin, bundle);
-    const auto channels = audio.samples.getNumChannels();
-    if (! hosting::preparePlugin (*plugin, channels, audio.sampleRate, options.blockSize))
-        throw ToolError::aboutFile (options.input, "has " + juce::String (channels)
-                                                       + " channels; the plug-in takes mono or stereo");
+    auto plugin = loadOmbrel (options, input->sampleRate);
+    if (! hosting::preparePlugin (*plugin.instance, input->numChannels, input->sampleRate, options.blockSize))
+        throw ToolError::about (input->name, "has " + juce::String (input->numChannels) + " channels; the plug-in takes mono or stereo");
 
-    applySettings (*plugin, parameters, options);
+    applySettings (*plugin.instance, *plugin.parameters, options);
 
-    hosting::RenderTimings timings;
-    const auto rendered = [&]
-    {
-        ProgressBar progress;
-        return hosting::renderThrough (*plugin, audio.samples, { audio.sampleRate, options.beatsPerMinute, options.blockSize },
-                                       timings, [&progress] (double fraction) { progress.update (fraction); });
-    }();
+    AudioWriter writer (renderFile, format, input->numChannels, input->sampleRate);
+    hosting::BlockRenderer renderer (*plugin.instance, { input->sampleRate, options.beatsPerMinute, options.blockSize });
+    const auto streamed = stream (*input, renderer, writer, options.blockSize, plotFile != nullptr, ! options.quiet && ! options.batchRow);
+    writer.finish();
 
-    writeWavFile (renderFile, rendered, audio.sampleRate, options.floatOutput);
+    if (streamed.frames == 0)
+        throw ToolError::about (input->name, "holds no audio");
 
-    if (plotFile.has_value())
-        writePng (plotWaveforms ({ audio.samples, rendered, audio.sampleRate, options.beatsPerMinute,
-                                   parameters.readSequencer(), "Quorl Ombrel: " + describeSettings (options) }),
+    if (plotFile != nullptr)
+        writePng (plotWaveforms ({ streamed.inputOverview, streamed.outputOverview, input->sampleRate, options.beatsPerMinute,
+                                   plugin.parameters->readSequencer(), "Quorl Ombrel: " + describeSettings (options) }),
                   *plotFile);
 
-    if (editorFile.has_value())
-        writePng (snapshotEditor (*plugin), *editorFile);
+    if (editorFile != nullptr)
+        writePng (snapshotEditor (*plugin.instance), *editorFile);
 
-    if (stateFile.has_value())
-        saveStateFile (*plugin, *stateFile);
+    if (stateFile != nullptr)
+        saveStateFile (*plugin.instance, *stateFile);
 
-    outputs.commit();
+    for (auto* file : { &renderFile, plotFile.get(), editorFile.get(), stateFile.get() })
+        if (file != nullptr)
+            file->commit();
 
-    return formatSummary (summarise (options, audio, rendered, timings));
+    RenderSummary summary;
+    summary.input = options.demo ? juce::String ("demo loop (8 bars at 120 BPM)")
+                                 : (options.inputs[0].standardStream ? input->name : options.inputs[0].file.getFileName())
+                                       + " (" + input->formatName + ")";
+    summary.output = renderFile.name() + " (" + format.describe() + ")";
+    if (streamed.clipped && format.depth != SampleDepth::float32)
+        summary.output << "; peaks above 0 dBFS were clipped, --bits 32f keeps them";
+    summary.settings = describeSettings (options);
+    summary.sampleRate = input->sampleRate;
+    summary.durationSeconds = static_cast<double> (streamed.frames) / input->sampleRate;
+    summary.renderSeconds = streamed.seconds;
+    summary.channels = input->numChannels;
+    summary.inputLevels = streamed.inputMeter.levels();
+    summary.outputLevels = streamed.outputMeter.levels();
+    summary.nonFiniteInputSamples = streamed.nonFiniteInputSamples;
+
+    return options.batchRow ? formatBatchRow (options.inputs[0].file.getFileName(), &summary, {}) : formatSummary (summary);
 }
 } // namespace quorl::render

@@ -1,6 +1,8 @@
 #include "RenderOptions.h"
 
-#include "FactoryPresetTable.h"
+#include "AudioInput.h"
+#include "AudioOutput.h"
+#include "FactoryPresetNames.h"
 #include "NumberText.h"
 #include "ToolError.h"
 
@@ -13,11 +15,6 @@ namespace
     constexpr int shortestPattern = 4;
     constexpr int longestPattern = 32;
 
-    juce::File fileFrom (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    }
-
     double numberBetween (const juce::String& option, const juce::String& text, double minimum, double maximum)
     {
         const auto value = parseNumber (text);
@@ -26,6 +23,14 @@ namespace
                                     + " to " + numberText (static_cast<float> (maximum)));
 
         return *value;
+    }
+
+    int wholeNumberBetween (const juce::String& option, const juce::String& text, int minimum, int maximum)
+    {
+        const auto value = numberBetween (option, text, minimum, maximum);
+        if (value != std::floor (value))
+            throw ToolError::usage (option + " " + text + ": expected a whole number");
+        return static_cast<int> (value);
     }
 
     std::pair<juce::String, float> assignmentFrom (const juce::String& text)
@@ -47,12 +52,29 @@ namespace
 
         return text;
     }
+
+    /** The input's own container when the tool writes it, else WAV. */
+    juce::String outputExtensionFor (const PathArgument& input)
+    {
+        const auto extension = input.file.getFileExtension().toLowerCase();
+        return extension == ".flac" || extension == ".aif" || extension == ".aiff" ? extension : juce::String (".wav");
+    }
+
+    void refuseInBatch (const RenderOptions& options)
+    {
+        for (const auto& [option, given] : { std::pair { "--plot", options.plot.has_value() },
+                                             std::pair { "--editor-png", options.editorPicture.has_value() },
+                                             std::pair { "--save-state", options.saveState.has_value() },
+                                             std::pair { "--demo", options.demo } })
+            if (given)
+                throw ToolError::usage (juce::String (option) + " is for one file at a time, not a batch");
+    }
 } // namespace
 
 RenderOptions parseRenderOptions (const juce::StringArray& arguments)
 {
     RenderOptions options;
-    juce::StringArray inputs;
+    std::optional<PathArgument> outputArgument;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -63,99 +85,167 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
                 throw ToolError::usage (argument + " needs a value");
             return arguments[++i];
         };
+        // Settings that shape the sound go to every file of a batch as they were given.
+        const auto setting = [&]() -> juce::String
+        {
+            const auto text = value();
+            options.settingsArguments.addArray ({ argument, text });
+            return text;
+        };
 
         if (argument == "-h" || argument == "--help")
             options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
+        else if (argument == "--list-parameters")
+            options.listParameters = true;
+        else if (argument == "-q" || argument == "--quiet")
+            options.quiet = true;
+        else if (argument == "--batch-row")
+            options.batchRow = true;
         else if (argument == "--demo")
             options.demo = true;
         else if (argument == "-o" || argument == "--output")
-            options.output = fileFrom (value());
+            outputArgument = PathArgument::fromCommandLine (value());
+        else if (argument == "--output-dir")
+            options.outputFolder = PathArgument::fromCommandLine (value()).file;
+        else if (argument == "-j" || argument == "--jobs")
+            options.jobs = wholeNumberBetween (argument, value(), 1, 256);
         else if (argument == "--float")
-            options.floatOutput = true;
+        {
+            options.bits = "32f";
+            options.settingsArguments.add (argument);
+        }
+        else if (argument == "--bits")
+            options.bits = setting();
         else if (argument == "--preset")
         {
-            options.preset = value();
+            options.preset = setting();
             if (findFactoryPreset (options.preset) == nullptr)
                 throw ToolError::usage ("--preset \"" + options.preset + "\": no such factory preset; choose one of "
                                         + listFactoryPresetNames());
         }
         else if (argument == "--set")
-            options.assignments.push_back (assignmentFrom (value()));
+            options.assignments.push_back (assignmentFrom (setting()));
         else if (argument == "--pattern")
-            options.pattern = patternFrom (value());
+            options.pattern = patternFrom (setting());
         else if (argument == "--state")
-            options.state = fileFrom (value());
+            options.state = PathArgument::fromCommandLine (setting()).file;
         else if (argument == "--save-state")
-            options.saveState = fileFrom (value());
+            options.saveState = PathArgument::fromCommandLine (value());
         else if (argument == "--tempo")
-            options.beatsPerMinute = numberBetween (argument, value(), 20.0, 999.0);
+            options.beatsPerMinute = numberBetween (argument, setting(), 20.0, 999.0);
         else if (argument == "--block")
         {
-            const auto text = value();
+            const auto text = setting();
             const auto size = numberBetween (argument, text, 1.0, 65536.0);
             if (size != std::floor (size))
                 throw ToolError::usage ("--block " + text + ": a block is a whole number of samples");
             options.blockSize = static_cast<int> (size);
         }
         else if (argument == "--plot")
-            options.plot = fileFrom (value());
+            options.plot = PathArgument::fromCommandLine (value());
         else if (argument == "--editor-png")
-            options.editorPicture = fileFrom (value());
+            options.editorPicture = PathArgument::fromCommandLine (value());
         else if (argument == "--bundle")
-            options.bundle = fileFrom (value());
+            options.bundle = PathArgument::fromCommandLine (setting()).file;
         else if (argument.startsWith ("-") && argument.length() > 1)
             throw ToolError::usage ("unknown option " + argument + " (see --help)");
         else
-            inputs.add (argument);
+            options.inputs.push_back (PathArgument::fromCommandLine (argument));
     }
 
-    if (options.showHelp)
+    if (options.showHelp || options.showVersion || options.listParameters)
         return options;
 
-    if (inputs.size() > 1)
-        throw ToolError::usage ("one input file at a time, not " + juce::String (inputs.size()));
-
-    if (inputs.isEmpty() == ! options.demo)
+    if (options.inputs.empty() == ! options.demo)
         throw ToolError::usage (options.demo ? "--demo renders the built-in loop; give no input file with it"
                                              : "no input: give an audio file or --demo (see --help)");
 
-    if (options.demo)
+    // With several inputs, -o names the folder they all go to.
+    if (options.inputs.size() > 1 && outputArgument.has_value())
     {
-        if (options.output == juce::File())
-            options.output = fileFrom ("ombrel-demo.wav");
-    }
-    else
-    {
-        options.input = fileFrom (inputs[0]);
-        if (options.output == juce::File())
-            options.output = options.input.getSiblingFile (options.input.getFileNameWithoutExtension() + "-ombrel.wav");
+        if (! outputArgument->file.isDirectory())
+            throw ToolError::usage ("-o " + outputArgument->describe (false) + ": several inputs need an existing folder to render into");
+        options.outputFolder = outputArgument->file;
+        outputArgument.reset();
     }
 
+    if (options.outputFolder.has_value() && outputArgument.has_value())
+        throw ToolError::usage ("give -o FILE or --output-dir FOLDER, not both");
+
+    if (options.isBatch())
+    {
+        refuseInBatch (options);
+        for (const auto& input : options.inputs)
+            if (input.standardStream)
+                throw ToolError::usage ("standard input (-) is for one input at a time, not a batch");
+        if (options.outputFolder.has_value() && ! options.outputFolder->isDirectory())
+            throw ToolError::aboutFile (*options.outputFolder, "no such folder to render into");
+
+        return options;
+    }
+
+    if (outputArgument.has_value())
+        options.output = outputArgument;
+    else if (options.demo)
+        options.output = PathArgument::fromCommandLine ("ombrel-demo.wav");
+    else if (options.inputs[0].standardStream)
+        options.output = PathArgument::fromCommandLine ("-");
+    else
+        options.output = batchOutputFor (options, options.inputs[0]);
+
+    // Refused here, before any work: an unknown extension or a depth the format lacks.
+    chooseOutputFormat (*options.output, options.bits);
     return options;
+}
+
+PathArgument batchOutputFor (const RenderOptions& options, const PathArgument& input)
+{
+    const auto name = input.file.getFileNameWithoutExtension() + "-ombrel" + outputExtensionFor (input);
+    return { options.outputFolder.value_or (input.file.getParentDirectory()).getChildFile (name), false };
 }
 
 juce::String renderUsage()
 {
-    return "Renders audio through the Quorl Ombrel VST3 plug-in, as a DAW plays it.\n"
+    return juce::String ("Renders audio through the Quorl Ombrel VST3 plug-in, as a DAW plays it.\n"
            "\n"
-           "Usage: ombrel-render [options] INPUT      (WAV, AIFF or FLAC, mono or stereo)\n"
-           "       ombrel-render [options] --demo     (a built-in 8-bar loop at 120 BPM)\n"
+           "Usage: ombrel-render [options] INPUT                 (")
+           + readableFormats + "; - reads WAV from standard input)\n"
+           "       ombrel-render [options] INPUT... -o FOLDER    (a batch, rendered in parallel)\n"
+           "       ombrel-render [options] --demo                (a built-in 8-bar loop at 120 BPM)\n"
            "\n"
-           "  -o, --output FILE      the rendered WAV (default: INPUT-ombrel.wav beside the input,\n"
-           "                         or ombrel-demo.wav here with --demo)\n"
-           "  --float                32-bit float WAV instead of 24-bit\n"
-           "  --preset NAME          a factory preset: " + listFactoryPresetNames() + "\n"
-           "  --set ID=VALUE         a parameter in its own units, e.g. --set outputTrim=-3 (repeatable)\n"
-           "  --pattern STEPS        sequencer on with 4 to 32 steps, e.g. 1011001110100110\n"
-           "  --state FILE           start from a state saved with --save-state, or a .preset file\n"
-           "  --save-state FILE      keep the plug-in's state after the render\n"
-           "  --tempo BPM            the transport's tempo (default 120)\n"
-           "  --block N              block size in samples (default 512)\n"
+           "Output\n"
+           "  -o, --output FILE      the rendered file (default: INPUT-ombrel.wav beside the input,\n"
+           "                         ombrel-demo.wav here with --demo, standard output for -);\n"
+           "                         its extension picks the format: .wav, .flac, .aif or .aiff;\n"
+           "                         - is standard output (WAV; the summary then goes to standard error)\n"
+           "  --bits 16|24|32f       sample format (default 24); 16 bits are TPDF-dithered; 32f (float)\n"
+           "                         is WAV only\n"
+           "  --float                the same as --bits 32f\n"
+           "  --output-dir FOLDER    a batch's outputs, each NAME-ombrel.EXT (default: beside each input)\n"
+           "  -j, --jobs N           renders at once in a batch (default: one per processor core)\n"
            "  --plot FILE.png        input and output waveforms (and the sequencer gate)\n"
            "  --editor-png FILE.png  a picture of the plug-in's editor (needs a display)\n"
+           "  --save-state FILE      keep the plug-in's state after the render\n"
+           "  -q, --quiet            no progress bar and no summary\n"
+           "\n"
+           "Sound\n"
+           "  --preset NAME          a factory preset: " + listFactoryPresetNames() + "\n"
+           "  --set ID=VALUE         a parameter in its own units, e.g. --set outputTrim=-3 (repeatable;\n"
+           "                         --list-parameters shows them all)\n"
+           "  --pattern STEPS        sequencer on with 4 to 32 steps, e.g. 1011001110100110\n"
+           "  --state FILE           start from a state saved with --save-state, or a .preset file\n"
+           "  --tempo BPM            the transport's tempo (default 120)\n"
+           "  --block N              block size in samples (default 512)\n"
            "  --bundle PATH          the Quorl Ombrel.vst3 bundle (default: ~/.vst3, /usr/local/lib/vst3,\n"
            "                         /usr/lib/vst3)\n"
            "\n"
-           "Settings apply in this order: --state, --preset, --set, --pattern.\n";
+           "  --list-parameters      every parameter's id, range, default and meaning\n"
+           "  --version, -h/--help\n"
+           "\n"
+           "Settings apply in this order: --state, --preset, --set, --pattern. Outputs are replaced only\n"
+           "when everything succeeded; a FIFO, a device or standard output is written as it streams.\n"
+           "Exit status: 0 done, 1 a file or the render failed, 2 a usage error, 130/143 interrupted.\n";
 }
 } // namespace quorl::render

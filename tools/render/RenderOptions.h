@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathArgument.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -11,30 +13,45 @@ namespace quorl::render
 /** What one run of ombrel-render is asked to do, as read from its command line. */
 struct RenderOptions
 {
-    juce::File input;
+    std::vector<PathArgument> inputs; // several make a batch
     bool demo = false;
-    juce::File output;
-    bool floatOutput = false;
+    std::optional<PathArgument> output;    // one input's output, set to its default when not given
+    std::optional<juce::File> outputFolder; // a batch's outputs go here, else beside each input
+    juce::String bits;                      // "16", "24" or "32f"; empty: 24
 
     juce::String preset;
     std::vector<std::pair<juce::String, float>> assignments; // --set id=value, in the order given
     juce::String pattern;
     std::optional<juce::File> state;
-    std::optional<juce::File> saveState;
+    std::optional<PathArgument> saveState;
 
     double beatsPerMinute = 120.0;
     int blockSize = 512;
 
-    std::optional<juce::File> plot;
-    std::optional<juce::File> editorPicture;
+    std::optional<PathArgument> plot;
+    std::optional<PathArgument> editorPicture;
     std::optional<juce::File> bundle;
 
+    int jobs = 0; // parallel renders in a batch; 0: one per core
+    bool quiet = false;
+    bool batchRow = false; // one file of a batch: the summary is that file's row of the table
+
     bool showHelp = false;
+    bool showVersion = false;
+    bool listParameters = false;
+
+    /** The sound settings as given, for each file of a batch to be rendered with. */
+    juce::StringArray settingsArguments;
+
+    bool isBatch() const { return inputs.size() > 1 || outputFolder.has_value(); }
 };
 
 /** Reads the arguments after the program name. Relative paths are taken from the current folder.
     Throws a usage ToolError for anything malformed. */
 RenderOptions parseRenderOptions (const juce::StringArray& arguments);
+
+/** Where a batch renders `input`: <name>-ombrel.<ext> in the output folder, or beside the input. */
+PathArgument batchOutputFor (const RenderOptions& options, const PathArgument& input);
 
 juce::String renderUsage();
 } // namespace quorl::render

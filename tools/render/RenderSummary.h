@@ -10,7 +10,20 @@ struct Levels
     double rmsDb = 0.0;
 };
 
-Levels measureLevels (const juce::AudioBuffer<float>& audio);
+/** Peak and RMS over audio that arrives piece by piece. */
+class LevelMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& audio, int numSamples);
+    Levels levels() const;
+
+private:
+    double peak = 0.0, sumOfSquares = 0.0, count = 0.0;
+};
+
+/** Replaces NaN and infinite samples with silence, as the plug-in would otherwise spread them, and
+    returns how many there were. */
+juce::int64 silenceNonFinite (juce::AudioBuffer<float>& audio, int numSamples);
 
 struct RenderSummary
 {
@@ -23,8 +36,13 @@ struct RenderSummary
     double renderSeconds = 0.0;
     Levels inputLevels;
     Levels outputLevels;
+    juce::int64 nonFiniteInputSamples = 0;
 };
 
 /** The closing table: what went in and out, their peak and RMS levels, and how fast it went. */
 juce::String formatSummary (const RenderSummary& summary);
+
+/** One line per file for a batch: name, duration, levels, speed, or the error instead. */
+juce::String formatBatchRow (const juce::String& name, const RenderSummary* summary, const juce::String& error);
+juce::String batchTableHeading();
 } // namespace quorl::render

@@ -77,12 +77,14 @@ void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
     plugin.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-void saveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
+void saveStateFile (juce::AudioPluginInstance& plugin, OutputFile& file)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
 
-    if (state.isEmpty() || ! file.replaceWithData (state.getData(), state.getSize()))
-        throw ToolError::aboutFile (file, "cannot be written");
+    const auto written = ! state.isEmpty() && file.createStream()->write (state.getData(), state.getSize());
+    file.checkWritten();
+    if (! written)
+        throw ToolError::about (file.name(), "the plug-in gave no state to write");
 }
 } // namespace quorl::render

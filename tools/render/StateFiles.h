@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace quorl::render
@@ -11,5 +13,5 @@ namespace quorl::render
 void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file);
 
 /** Writes the hosted plug-in's state as this host stores it. */
-void saveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file);
+void saveStateFile (juce::AudioPluginInstance& plugin, OutputFile& file);
 } // namespace quorl::render

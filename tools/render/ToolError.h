@@ -22,7 +22,13 @@ struct ToolError
     /** "FILE: reason", the form every file error takes. */
     static ToolError aboutFile (const juce::File& file, const juce::String& reason)
     {
-        return { file.getFullPathName() + ": " + reason, exitFailure };
+        return about (file.getFullPathName(), reason);
+    }
+
+    /** The same for a name that need not be a path, such as "standard input". */
+    static ToolError about (const juce::String& name, const juce::String& reason)
+    {
+        return { name + ": " + reason, exitFailure };
     }
 
     static ToolError usage (const juce::String& reason) { return { reason, exitUsage }; }

@@ -25,13 +25,7 @@ namespace
     const juce::Colour outputColour { 0xffe89a3c };
     const juce::Colour gateColour { 0xff7fcf8e };
 
-    juce::Range<int> samplesInColumn (int column, int columns, int numSamples)
-    {
-        const auto at = [&] (int c) { return static_cast<int> (static_cast<juce::int64> (c) * numSamples / columns); };
-        return { at (column), juce::jmax (at (column) + 1, at (column + 1)) };
-    }
-
-    void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> lane, juce::Colour colour)
+    void drawWaveform (juce::Graphics& g, const WaveformOverview& audio, juce::Rectangle<int> lane, juce::Colour colour)
     {
         g.setColour (gridColour);
         g.drawHorizontalLine (lane.getCentreY(), static_cast<float> (lane.getX()), static_cast<float> (lane.getRight()));
@@ -40,41 +34,29 @@ namespace
         const auto halfHeight = static_cast<float> (lane.getHeight()) * 0.5f;
         const auto centre = static_cast<float> (lane.getCentreY());
 
-        for (int x = 0; x < lane.getWidth(); ++x)
+        for (int x = 0; x < lane.getWidth() && audio.totalSamples() > 0; ++x)
         {
-            const auto samples = samplesInColumn (x, lane.getWidth(), audio.getNumSamples());
-            if (samples.getStart() >= audio.getNumSamples())
-                break;
-
-            auto low = 0.0f, high = 0.0f;
-            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            {
-                const auto range = audio.findMinMax (channel, samples.getStart(),
-                                                     juce::jmin (samples.getLength(), audio.getNumSamples() - samples.getStart()));
-                low = juce::jmin (low, range.getStart());
-                high = juce::jmax (high, range.getEnd());
-            }
-
+            const auto range = audio.column (x, lane.getWidth());
             g.drawVerticalLine (lane.getX() + x,
-                                centre - juce::jlimit (-1.0f, 1.0f, high) * halfHeight,
-                                centre - juce::jlimit (-1.0f, 1.0f, low) * halfHeight + 1.0f);
+                                centre - juce::jlimit (-1.0f, 1.0f, range.getEnd()) * halfHeight,
+                                centre - juce::jlimit (-1.0f, 1.0f, range.getStart()) * halfHeight + 1.0f);
         }
     }
 
-    bool gateOpenAt (const SequencerSettings& sequencer, double beatsPerMinute, double sampleRate, int sample)
+    bool gateOpenAt (const SequencerSettings& sequencer, double beatsPerMinute, double sampleRate, juce::int64 sample)
     {
-        const auto step = static_cast<int> (std::floor (4.0 * sample / sampleRate * beatsPerMinute / 60.0));
+        const auto step = static_cast<juce::int64> (std::floor (4.0 * static_cast<double> (sample) / sampleRate * beatsPerMinute / 60.0));
         return sequencer.steps[static_cast<size_t> (step % juce::jlimit (1, 32, sequencer.length))];
     }
 
     void drawGate (juce::Graphics& g, const PlotRequest& request, juce::Rectangle<int> lane)
     {
         g.setColour (gateColour);
-        const auto numSamples = request.output.getNumSamples();
+        const auto numSamples = request.output.totalSamples();
 
         for (int x = 0; x < lane.getWidth(); ++x)
         {
-            const auto first = samplesInColumn (x, lane.getWidth(), numSamples).getStart();
+            const auto first = static_cast<juce::int64> (x) * numSamples / lane.getWidth();
             if (first < numSamples && gateOpenAt (*request.sequencer, request.beatsPerMinute, request.sampleRate, first))
                 g.drawVerticalLine (lane.getX() + x, static_cast<float> (lane.getY() + 4), static_cast<float> (lane.getBottom() - 4));
         }
@@ -146,18 +128,60 @@ juce::Image plotWaveforms (const PlotRequest& request)
         drawLaneLabel (g, "sequencer gate", gateLane);
     }
 
-    drawTimeAxis (g, area, request.output.getNumSamples() / request.sampleRate);
+    drawTimeAxis (g, area, static_cast<double> (request.output.totalSamples()) / request.sampleRate);
     return image;
 }
 
-void writePng (const juce::Image& image, const juce::File& file)
+void writePng (const juce::Image& image, OutputFile& file)
 {
-    juce::FileOutputStream stream (file);
-    if (stream.failedToOpen() || ! stream.setPosition (0) || stream.truncate().failed())
-        throw ToolError::aboutFile (file, "cannot be written");
-
+    const auto stream = file.createStream();
     juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, stream) || (stream.flush(), stream.getStatus().failed()))
-        throw ToolError::aboutFile (file, "writing the picture failed");
+    const auto written = png.writeImageToStream (image, *stream);
+    file.checkWritten();
+    if (! written)
+        throw ToolError::about (file.name(), "writing the picture failed");
+}
+
+void WaveformOverview::add (const juce::AudioBuffer<float>& audio, int numSamples)
+{
+    for (int n = 0; n < numSamples; ++n, ++total)
+    {
+        auto low = audio.getSample (0, n), high = low;
+        for (int channel = 1; channel < audio.getNumChannels(); ++channel)
+        {
+            low = juce::jmin (low, audio.getSample (channel, n));
+            high = juce::jmax (high, audio.getSample (channel, n));
+        }
+
+        if (total % samplesPerStretch == 0)
+        {
+            if (stretches.size() == capacity)
+            {
+                // Full: pairs merge and every stretch covers twice as many samples.
+                for (size_t i = 0; i < capacity / 2; ++i)
+                    stretches[i] = stretches[2 * i].getUnionWith (stretches[2 * i + 1]);
+                stretches.resize (capacity / 2);
+                samplesPerStretch *= 2;
+            }
+
+            stretches.push_back ({ low, high });
+            continue;
+        }
+
+        stretches.back() = stretches.back().getUnionWith ({ low, high });
+    }
+}
+
+juce::Range<float> WaveformOverview::column (int column, int columns) const
+{
+    const auto count = static_cast<juce::int64> (stretches.size());
+    const auto first = column * count / columns;
+    const auto last = juce::jmax (first + 1, (column + 1) * count / columns);
+
+    auto range = stretches[static_cast<size_t> (first)];
+    for (auto i = first + 1; i < last; ++i)
+        range = range.getUnionWith (stretches[static_cast<size_t> (i)]);
+
+    return range;
 }
 } // namespace quorl::render

@@ -1,4 +1,7 @@
+#include "BatchRender.h"
+#include "FileIdentity.h"
 #include "RenderCommand.h"
+#include "SignalCleanup.h"
 #include "ToolError.h"
 
 #include <juce_events/juce_events.h>
@@ -6,9 +9,59 @@
 #include <clocale>
 #include <iostream>
 
+namespace
+{
+using namespace quorl::render;
+
+/** The summary goes to standard output, unless the audio does; not being able to write it is a failure. */
+void print (const juce::String& text, bool toStandardError)
+{
+    auto& stream = toStandardError ? std::cerr : std::cout;
+    stream << text << std::flush;
+    if (! stream)
+        throw ToolError { juce::String (toStandardError ? "standard error" : "standard output") + ": writing failed" };
+}
+
+int run (const RenderOptions& options)
+{
+    if (options.showHelp)
+    {
+        print (renderUsage(), false);
+        return exitOk;
+    }
+
+    if (options.showVersion)
+    {
+        print ("ombrel-render " QUORL_VERSION "\n", false);
+        return exitOk;
+    }
+
+    if (options.isBatch())
+    {
+        const auto [table, allSucceeded] = runBatch (options);
+        if (! options.quiet)
+            print (table, false);
+        return allSucceeded ? exitOk : exitFailure;
+    }
+
+    // VST3 hosting, the plug-in's editor and its timers all need JUCE's message loop on this thread.
+    const juce::ScopedJuceInitialiser_GUI juceRunning;
+    if (options.listParameters)
+    {
+        print (listParameters (options), false);
+        return exitOk;
+    }
+
+    const auto summary = runRender (options);
+    if (! options.quiet || options.batchRow)
+        print (summary, options.output->standardStream || sameFileAsStandardOutput (options.output->file));
+    return exitOk;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
-    using namespace quorl::render;
+    signal_cleanup::install();
 
     // Like the hosts the plug-in lives in, run in the user's locale; numbers are read locale-free.
     std::setlocale (LC_ALL, "");
@@ -19,17 +72,7 @@ int main (int argc, char** argv)
 
     try
     {
-        const auto options = parseRenderOptions (arguments);
-        if (options.showHelp)
-        {
-            std::cout << renderUsage();
-            return exitOk;
-        }
-
-        // VST3 hosting, the plug-in's editor and its timers all need JUCE's message loop on this thread.
-        const juce::ScopedJuceInitialiser_GUI juceRunning;
-        std::cout << runRender (options);
-        return exitOk;
+        return run (parseRenderOptions (arguments));
     }
     catch (const ToolError& error)
     {

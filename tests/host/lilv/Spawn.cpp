@@ -1,6 +1,6 @@
 #include "Spawn.h"
 
-#include "support/CStrings.h"
+#include <CStrings.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +8,8 @@
 
 namespace quorl::test
 {
+using hosting::CStrings;
+
 int runToCompletion (const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
                      const std::string& outputFile)
 {

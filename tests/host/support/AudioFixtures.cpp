@@ -29,17 +29,32 @@ juce::AudioBuffer<float> makeConstant (int channels, int numSamples, float value
     return audio;
 }
 
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+void writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                 int bitsPerSample, int qualityIndex)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                          static_cast<unsigned int> (audio.getNumChannels()),
-                                                                          bitsPerSample, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate,
+                                                                             static_cast<unsigned int> (audio.getNumChannels()),
+                                                                             bitsPerSample, {}, qualityIndex));
     jassert (writer != nullptr);
     stream.release();
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+{
+    juce::WavAudioFormat wav;
+    writeAudio (wav, file, audio, sampleRate, bitsPerSample);
+}
+
+juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+{
+    const juce::TemporaryFile file (".wav");
+    writeWav (file.getFile(), audio, sampleRate, bitsPerSample);
+    juce::MemoryBlock bytes;
+    file.getFile().loadFileAsData (bytes);
+    return bytes;
 }
 
 WavContents readWav (const juce::File& file)
@@ -55,6 +70,7 @@ WavContents readWav (const juce::File& file)
     contents.sampleRate = reader->sampleRate;
     contents.bitsPerSample = reader->bitsPerSample;
     contents.isFloat = reader->usesFloatingPointData;
+    contents.formatName = reader->getFormatName();
     contents.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
     reader->read (&contents.samples, 0, contents.samples.getNumSamples(), 0, true, true);
     return contents;

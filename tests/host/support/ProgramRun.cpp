@@ -1,49 +1,93 @@
 #include "ProgramRun.h"
 
-#include "CStrings.h"
+#include <CStrings.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <vector>
 
 namespace quorl::test
 {
-ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder)
+RunningProgram::RunningProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder,
+                                const ProgramStreams& streams)
 {
-    // juce::ChildProcess merges or drops the streams; the tool's contract is about each one.
     const auto scratch = juce::File::createTempFile ("run");
-    const auto outFile = scratch.withFileExtension ("out"), errFile = scratch.withFileExtension ("err");
+    scratch.deleteFile();
+    collectOutput = streams.standardOutput == juce::File();
+    outFile = collectOutput ? scratch.withFileExtension ("out") : streams.standardOutput;
+    errFile = scratch.withFileExtension ("err");
 
     std::vector<std::string> words { program.getFullPathName().toStdString() };
     for (const auto& argument : arguments)
         words.push_back (argument.toStdString());
-    const CStrings argv (std::move (words));
+    const hosting::CStrings argv (std::move (words));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
+    int pipeEnds[2] { -1, -1 };
+    if (streams.inputFromPipe && pipe2 (pipeEnds, O_CLOEXEC) == 0)
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[0], 0);
+    else
+        posix_spawn_file_actions_addopen (&actions, 0, streams.standardInput.getFullPathName().toRawUTF8(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 1, outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen (&actions, 2, errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
 
+    if (posix_spawn (&child, argv.get()[0], &actions, nullptr, argv.get(), environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (pipeEnds[0] >= 0)
+    {
+        close (pipeEnds[0]);
+        inputPipe = pipeEnds[1];
+    }
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (! finished && child > 0)
+    {
+        kill (child, SIGKILL);
+        finish();
+    }
+}
+
+void RunningProgram::closeInput()
+{
+    if (inputPipe >= 0)
+        close (inputPipe);
+    inputPipe = -1;
+}
+
+ProgramRun RunningProgram::finish()
+{
     ProgramRun run;
-    pid_t child = 0;
-    if (posix_spawn (&child, argv.get()[0], &actions, nullptr, argv.get(), environ) == 0)
+    if (child > 0)
     {
         int status = 0;
         waitpid (child, &status, 0);
         run.exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
+    closeInput();
 
-    posix_spawn_file_actions_destroy (&actions);
-
-    run.standardOutput = outFile.loadFileAsString();
+    finished = true;
     run.standardError = errFile.loadFileAsString();
-    for (const auto& file : { scratch, outFile, errFile })
-        file.deleteFile();
-
+    errFile.deleteFile();
+    if (collectOutput)
+    {
+        run.standardOutput = outFile.loadFileAsString();
+        outFile.deleteFile();
+    }
     return run;
+}
+
+ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder,
+                       const ProgramStreams& streams)
+{
+    return RunningProgram (program, arguments, workingFolder, streams).finish();
 }
 } // namespace quorl::test

@@ -2,16 +2,56 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/types.h>
+
 namespace quorl::test
 {
 struct ProgramRun
 {
-    int exitStatus = -1;
+    int exitStatus = -1; // -1 when the program did not exit by itself
     juce::String standardOutput;
     juce::String standardError;
 };
 
-/** Runs a program to completion with these arguments, from `workingFolder`, and collects its exit
-    status and both output streams separately. */
-ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder);
+/** Where a program's standard streams come from and go to. */
+struct ProgramStreams
+{
+    juce::File standardInput { "/dev/null" };
+    bool inputFromPipe = false; // the test writes standard input through RunningProgram::input()
+    juce::File standardOutput;  // a file of the test's own instead of the collected text
+};
+
+/** A program started from `workingFolder`, both output streams collected separately (the tool's
+    contract is about each one). */
+class RunningProgram
+{
+public:
+    RunningProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder,
+                    const ProgramStreams& streams = {});
+    ~RunningProgram();
+
+    RunningProgram (const RunningProgram&) = delete;
+    RunningProgram& operator= (const RunningProgram&) = delete;
+
+    pid_t processId() const noexcept { return child; }
+
+    /** The write end of standard input when it is a pipe; -1 once closed. */
+    int input() const noexcept { return inputPipe; }
+    void closeInput();
+
+    /** Waits for the end and collects what the program wrote. Close a piped input first if the
+        program reads to its end. */
+    ProgramRun finish();
+
+private:
+    pid_t child = -1;
+    int inputPipe = -1;
+    juce::File outFile, errFile;
+    bool collectOutput = true;
+    bool finished = false;
+};
+
+/** Runs a program to completion with these arguments, from `workingFolder`. */
+ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder,
+                       const ProgramStreams& streams = {});
 } // namespace quorl::test

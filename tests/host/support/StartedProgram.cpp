@@ -1,6 +1,6 @@
 #include "StartedProgram.h"
 
-#include "CStrings.h"
+#include <CStrings.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +12,8 @@
 
 namespace quorl::test
 {
+using hosting::CStrings;
+
 StartedProgram::StartedProgram (const juce::File& program, const juce::StringArray& extraEnvironment)
     : errorFile (juce::File::createTempFile ("err"))
 {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace quorl::test
+namespace quorl::hosting
 {
 /** Strings kept alive beside the null-terminated array of pointers that posix_spawn takes for its
-    arguments and its environment. Plain C++, so the program that must not link JUCE can use it. */
+    arguments and its environment. Plain C++, so a program that must not link JUCE can use it too. */
 class CStrings
 {
 public:
@@ -46,4 +46,4 @@ private:
     std::vector<std::string> strings;
     std::vector<char*> pointers;
 };
-} // namespace quorl::test
+} // namespace quorl::hosting

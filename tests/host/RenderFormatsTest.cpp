@@ -1,0 +1,262 @@
+// What ombrel-render reads and writes: the formats by extension and depth, 16-bit dither, WAV through
+// standard input and output, 64-bit float input, non-finite samples, batches, and the flags that tell
+// a user what the tool offers.
+
+#include "support/RenderToolFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <regex>
+
+namespace
+{
+using namespace quorl::test;
+
+constexpr double sampleRate = 48000.0;
+
+class RenderFormats : public RenderToolTest
+{
+protected:
+    void SetUp() override
+    {
+        // Quiet enough that nothing clips, so every depth holds the same render.
+        writeWav (folder / "sine.wav", makeSine (2, 24000, sampleRate, 441.0, 0.3f), sampleRate);
+        floating = renderToFile (settings, "float.wav").samples;
+        ASSERT_EQ (floating.getNumSamples(), 24000);
+        ASSERT_LT (floating.getMagnitude (0, floating.getNumSamples()), 1.0f);
+    }
+
+    const juce::StringArray settings { "sine.wav", "--preset", "Mix Ombrel", "--set", "outputTrim=-6" };
+    juce::AudioBuffer<float> floating;
+};
+
+/** The difference from the float render, in steps of a `bits`-bit integer. */
+juce::AudioBuffer<float> errorInSteps (const juce::AudioBuffer<float>& integer, const juce::AudioBuffer<float>& floating, int bits)
+{
+    juce::AudioBuffer<float> error (integer);
+    for (int channel = 0; channel < error.getNumChannels(); ++channel)
+    {
+        error.addFrom (channel, 0, floating, channel, 0, error.getNumSamples(), -1.0f);
+        error.applyGain (channel, 0, error.getNumSamples(), std::pow (2.0f, static_cast<float> (bits - 1)));
+    }
+    return error;
+}
+
+TEST_F (RenderFormats, ExtensionPicksTheFormatAndBitsTheDepth)
+{
+    struct Case
+    {
+        const char* output;
+        const char* bits;
+        const char* formatName;
+        unsigned int bitsPerSample;
+        bool isFloat;
+    };
+    const Case cases[] {
+        { "out16.wav", "16", "WAV file", 16, false },  { "out24.wav", "24", "WAV file", 24, false },
+        { "out32.wav", "32f", "WAV file", 32, true },  { "out16.flac", "16", "FLAC file", 16, false },
+        { "out24.flac", "24", "FLAC file", 24, false }, { "out16.aiff", "16", "AIFF file", 16, false },
+        { "out24.aif", "24", "AIFF file", 24, false },  { "default.wav", "", "WAV file", 24, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.output);
+        auto arguments = settings;
+        arguments.addArray ({ "-o", c.output });
+        if (juce::String (c.bits).isNotEmpty())
+            arguments.addArray ({ "--bits", c.bits });
+        const auto run = render (arguments);
+        ASSERT_EQ (run.exitStatus, 0) << run.standardError;
+
+        const auto written = readWav (folder / c.output);
+        EXPECT_EQ (written.formatName, c.formatName);
+        EXPECT_EQ (written.bitsPerSample, c.bitsPerSample);
+        EXPECT_EQ (written.isFloat, c.isFloat);
+        ASSERT_EQ (written.samples.getNumSamples(), floating.getNumSamples());
+
+        // Rounded to the nearest step, plus up to one step of dither at 16 bits.
+        const auto error = errorInSteps (written.samples, floating, c.isFloat ? 24 : static_cast<int> (c.bitsPerSample));
+        EXPECT_LE (error.getMagnitude (0, error.getNumSamples()), c.bitsPerSample == 16 ? 1.5f : 0.5001f);
+    }
+}
+
+TEST_F (RenderFormats, SixteenBitsAreTpdfDithered)
+{
+    auto arguments = settings;
+    arguments.addArray ({ "-o", "out16.wav", "--bits", "16" });
+    ASSERT_EQ (render (arguments).exitStatus, 0);
+    const auto error = errorInSteps (readWav (folder / "out16.wav").samples, floating, 16);
+
+    // Rounding alone leaves an error of RMS sqrt(1/12) = 0.29 steps; triangular dither of one step
+    // each way adds variance 1/6, for sqrt(1/4) = 0.5 steps, centred on zero.
+    auto sum = 0.0, sumOfSquares = 0.0;
+    for (int channel = 0; channel < error.getNumChannels(); ++channel)
+        for (int n = 0; n < error.getNumSamples(); ++n)
+        {
+            sum += error.getSample (channel, n);
+            sumOfSquares += std::pow (error.getSample (channel, n), 2.0f);
+        }
+    const auto count = static_cast<double> (error.getNumChannels() * error.getNumSamples());
+    EXPECT_NEAR (std::sqrt (sumOfSquares / count), 0.5, 0.02);
+    EXPECT_NEAR (sum / count, 0.0, 0.01);
+}
+
+/** A 64-bit float WAV, which the framework's writer cannot make. */
+void writeDoubleWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    juce::MemoryOutputStream out;
+    const auto channels = audio.getNumChannels();
+    const auto dataBytes = audio.getNumSamples() * channels * 8;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3);
+    out.writeShort (static_cast<short> (channels));
+    out.writeInt (static_cast<int> (sampleRate));
+    out.writeInt (static_cast<int> (sampleRate) * channels * 8);
+    out.writeShort (static_cast<short> (channels * 8));
+    out.writeShort (64);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    for (int n = 0; n < audio.getNumSamples(); ++n)
+        for (int channel = 0; channel < channels; ++channel)
+            out.writeDouble (audio.getSample (channel, n));
+
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+TEST_F (RenderFormats, SixtyFourBitFloatWavIsRead)
+{
+    writeDoubleWav (folder / "double.wav", readWav (folder / "sine.wav").samples);
+    auto arguments = settings;
+    arguments.set (0, "double.wav");
+    const auto fromDouble = renderToFile (arguments, "from-double.wav");
+    EXPECT_EQ (maxAbsDifference (fromDouble.samples, floating), 0.0f);
+}
+
+TEST_F (RenderFormats, EveryInputFormatTheHelpNamesIsRead)
+{
+    const auto help = render ({ "--help" }).standardOutput;
+    EXPECT_TRUE (help.contains ("WAV, AIFF, FLAC or Ogg Vorbis")) << help;
+
+    const auto audio = makeSine (2, 24000, sampleRate, 441.0, 0.3f);
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const std::tuple<const char*, juce::AudioFormat*, int, int> inputs[] {
+        { "in.wav", &wav, 16, 0 }, { "in.aiff", &aiff, 24, 0 }, { "in.flac", &flac, 24, 0 }, { "in.ogg", &ogg, 16, 5 } };
+
+    for (const auto& [name, format, bits, quality] : inputs)
+    {
+        SCOPED_TRACE (name);
+        writeAudio (*format, folder / name, audio, sampleRate, bits, quality);
+        const auto rendered = renderToFile ({ name }, "out.wav");
+        EXPECT_EQ (rendered.samples.getNumSamples(), 24000);
+        EXPECT_GT (rendered.samples.getMagnitude (0, rendered.samples.getNumSamples()), 0.1f);
+    }
+}
+
+TEST_F (RenderFormats, StandardInputAndOutputCarryWav)
+{
+    const auto expected = renderToFile ({ "sine.wav" }, "expected.wav");
+
+    // Through a pipe, as from another program; out to a file standard output points at.
+    RunningProgram run (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "-", "--float" }, folder.get(),
+                        { {}, true, folder / "piped.wav" });
+    juce::MemoryBlock bytes;
+    (folder / "sine.wav").loadFileAsData (bytes);
+    ASSERT_EQ (write (run.input(), bytes.getData(), bytes.getSize()), static_cast<ssize_t> (bytes.getSize()));
+    run.closeInput();
+    const auto piped = run.finish();
+
+    EXPECT_EQ (piped.exitStatus, 0) << piped.standardError;
+    EXPECT_TRUE (piped.standardError.contains ("standard input (WAV)")) << "the summary goes to standard error";
+    EXPECT_EQ (maxAbsDifference (readWav (folder / "piped.wav").samples, expected.samples), 0.0f);
+
+    // A writer that cannot go back (sox on a pipe) gives a placeholder length: read to the end.
+    auto placeholder = bytes;
+    auto* data = static_cast<char*> (placeholder.getData());
+    const std::string dataChunk { "data" };
+    auto* size = std::search (data, data + placeholder.getSize(), dataChunk.begin(), dataChunk.end()) + 4;
+    ASSERT_LT (size, data + placeholder.getSize());
+    std::memcpy (size, "\x00\xf0\xff\x7f", 4); // 0x7ffff000, little-endian
+    (folder / "placeholder.wav").replaceWithData (placeholder.getData(), placeholder.getSize());
+    const auto fromSox = runProgram (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "sox.wav", "--float" },
+                                     folder.get(), { folder / "placeholder.wav", false, {} });
+    EXPECT_EQ (fromSox.exitStatus, 0) << fromSox.standardError;
+    EXPECT_EQ (maxAbsDifference (readWav (folder / "sox.wav").samples, expected.samples), 0.0f);
+
+    // A stream that ends before its header's length is an error, with nothing written.
+    RunningProgram cut (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "cut.wav" }, folder.get(), { {}, true, {} });
+    ASSERT_EQ (write (cut.input(), bytes.getData(), bytes.getSize() / 2), static_cast<ssize_t> (bytes.getSize() / 2));
+    cut.closeInput();
+    const auto ended = cut.finish();
+    EXPECT_EQ (ended.exitStatus, 1);
+    EXPECT_EQ (ended.standardError, "ombrel-render: standard input: the audio data is damaged or cut short\n");
+    EXPECT_FALSE ((folder / "cut.wav").exists());
+}
+
+TEST_F (RenderFormats, NonFiniteInputIsSilenceAndTheSummarySaysSo)
+{
+    auto audio = makeSine (2, 24000, sampleRate, 441.0, 0.5f);
+    for (int n = 0; n < 100; ++n)
+        audio.setSample (n % 2, 1000 + 50 * n, n % 3 == 0 ? std::numeric_limits<float>::infinity() : std::nanf (""));
+    writeWav (folder / "spiky.wav", audio, sampleRate);
+
+    const auto run = render ({ "spiky.wav", "--float", "-o", "out.wav" });
+    ASSERT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE (run.standardOutput.contains ("100 input samples were not finite (NaN or infinite), treated as silence")) << run.standardOutput;
+    EXPECT_TRUE (std::regex_search (run.standardOutput.toStdString(), std::regex { R"(\ninput\s+-6\.02\s)" })) << run.standardOutput;
+
+    const auto output = readWav (folder / "out.wav").samples;
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        EXPECT_TRUE (std::isfinite (output.getMagnitude (channel, 0, output.getNumSamples())));
+}
+
+TEST_F (RenderFormats, BatchRendersEveryFileAndReportsTheOnesThatFail)
+{
+    (folder / "batch").createDirectory();
+    writeAudio (*std::make_unique<juce::FlacAudioFormat>(), folder / "second.flac", makeSine (1, 12000, sampleRate, 220.0, 0.4f), sampleRate, 24);
+    (folder / "broken.wav").replaceWithText ("not audio");
+
+    const auto run = render ({ "sine.wav", "broken.wav", "second.flac", "--preset", "Mix Ombrel", "--set", "outputTrim=-6",
+                               "-o", "batch", "-j", "2" });
+    EXPECT_EQ (run.exitStatus, 1) << "one file failed";
+
+    // Each file as it renders alone; the failed one leaves nothing.
+    EXPECT_LE (maxAbsDifference (readWav (folder / "batch/sine-ombrel.wav").samples, floating), 0.5001f / 8388608.0f);
+    EXPECT_EQ (readWav (folder / "batch/second-ombrel.flac").samples.getNumSamples(), 12000);
+    EXPECT_EQ ((folder / "batch").getNumberOfChildFiles (juce::File::findFiles), 2);
+
+    const auto rows = juce::StringArray::fromLines (run.standardOutput.trimEnd());
+    ASSERT_EQ (rows.size(), 4) << run.standardOutput;
+    EXPECT_TRUE (rows[1].startsWith ("sine.wav")) << rows[1];
+    EXPECT_TRUE (rows[2].startsWith ("broken.wav") && rows[2].contains ("FAILED") && rows[2].contains ("not an audio file")) << rows[2];
+    EXPECT_TRUE (rows[3].startsWith ("second.flac")) << rows[3];
+}
+
+TEST_F (RenderToolTest, VersionQuietAndParameterListAnswerTheUser)
+{
+    const auto version = render ({ "--version" });
+    EXPECT_EQ (version.exitStatus, 0);
+    EXPECT_TRUE (std::regex_match (version.standardOutput.toStdString(), std::regex { "ombrel-render [0-9]+\\.[0-9]+\\.[0-9]+\n" }))
+        << version.standardOutput;
+
+    const auto list = render ({ "--list-parameters" });
+    EXPECT_EQ (list.exitStatus, 0) << list.standardError;
+    const auto lines = juce::StringArray::fromLines (list.standardOutput.trimEnd());
+    EXPECT_EQ (lines.size(), 41) << "a heading and the 40 parameters";
+    EXPECT_TRUE (list.standardOutput.contains ("oversamplingMode    0..2        1        0 = 2x, 1 = 4x, 2 = 8x")) << list.standardOutput;
+    EXPECT_TRUE (list.standardOutput.contains ("outputTrim          -18..12     0")) << list.standardOutput;
+
+    writeWav (folder / "sine.wav", makeSine (1, 4800, sampleRate, 441.0, 0.3f), sampleRate);
+    const auto quiet = render ({ "sine.wav", "-q", "-o", "out.wav" });
+    EXPECT_EQ (quiet.exitStatus, 0) << quiet.standardError;
+    EXPECT_EQ (quiet.standardOutput + quiet.standardError, "");
+    EXPECT_TRUE ((folder / "out.wav").existsAsFile());
+}
+} // namespace

@@ -1,0 +1,266 @@
+// ombrel-render with the paths shell users give it: FIFOs, devices and symlinks are written through,
+// two names for one file are refused, a file the user may not write is left alone, a replaced file
+// keeps its mode, and an interrupted run leaves nothing behind.
+
+#include "support/RenderToolFixture.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace quorl::test;
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+bool isSymlink (const juce::File& file)
+{
+    struct stat info {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+class RenderPaths : public RenderToolTest
+{
+protected:
+    void SetUp() override
+    {
+        writeWav (folder / "sine.wav", makeSine (2, 9000, 48000.0, 440.0, 0.5f), 48000.0);
+        const auto run = render ({ "sine.wav", "-o", "reference.wav" });
+        ASSERT_EQ (run.exitStatus, 0) << run.standardError;
+        reference = bytesOf (folder / "reference.wav");
+        ASSERT_GT (reference.getSize(), 44u);
+    }
+
+    juce::MemoryBlock reference; // the sine rendered into a new regular file
+};
+
+TEST_F (RenderPaths, FifoIsWrittenThroughAsAStream)
+{
+    const auto fifo = folder / "pipe.wav";
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+
+    // The test holds a write end of its own, so the reader's open never waits for the tool and its
+    // read ends, whatever the tool did, once that end is closed after the run.
+    const auto keeper = open (fifo.getFullPathName().toRawUTF8(), O_RDWR);
+    ASSERT_GE (keeper, 0);
+    juce::MemoryOutputStream received;
+    std::thread reader ([&]
+    {
+        const auto fd = open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+        char buffer[65536];
+        for (ssize_t got; (got = read (fd, buffer, sizeof (buffer))) > 0;)
+            received.write (buffer, static_cast<size_t> (got));
+        close (fd);
+    });
+
+    const auto run = render ({ "sine.wav", "-o", "pipe.wav" });
+    close (keeper);
+    reader.join();
+
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    struct stat info {};
+    ASSERT_EQ (lstat (fifo.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode)) << "the FIFO was replaced";
+
+    // The same audio; a stream cannot go back, so its header's sizes say "until the end".
+    ASSERT_EQ (received.getDataSize(), reference.getSize());
+    const auto* bytes = static_cast<const unsigned char*> (received.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 40), 0xffffffffu);
+    EXPECT_EQ (std::memcmp (bytes + 44, static_cast<const char*> (reference.getData()) + 44, reference.getSize() - 44), 0);
+}
+
+TEST_F (RenderPaths, DevStdoutWritesIntoStandardOutput)
+{
+    // Standard output is a file here, as with "> file"; /dev/stdout must write into it, not replace the
+    // link. Reached through a link of the test's own, so a tool that replaced links would harm no more.
+    ASSERT_TRUE (juce::File ("/dev/stdout").createSymbolicLink (folder / "stdout.wav", false));
+    const auto captured = folder / "captured.wav";
+    const auto run = runProgram (renderTool(), { "--bundle", builtBundle().getFullPathName(), "sine.wav", "-o", "stdout.wav" },
+                                 folder.get(), { juce::File ("/dev/null"), false, captured });
+
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE (isSymlink (folder / "stdout.wav"));
+    EXPECT_EQ (bytesOf (captured), reference);
+    EXPECT_TRUE (run.standardError.contains ("peak dBFS")) << "the summary moves to standard error: " << run.standardError;
+}
+
+TEST_F (RenderPaths, SymlinkWritesItsTarget)
+{
+    (folder / "old.wav").replaceWithText ("the old take");
+    ASSERT_TRUE ((folder / "old.wav").createSymbolicLink (folder / "link.wav", false));
+    ASSERT_EQ (symlink ("fresh.wav", (folder / "dangling.wav").getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& [link, target] : { std::pair { "link.wav", "old.wav" }, std::pair { "dangling.wav", "fresh.wav" } })
+    {
+        SCOPED_TRACE (link);
+        const auto run = render ({ "sine.wav", "-o", link });
+        EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+        EXPECT_TRUE (isSymlink (folder / link)) << "the link was replaced";
+        EXPECT_EQ (bytesOf (folder / target), reference);
+    }
+}
+
+TEST_F (RenderPaths, TwoNamesForOneFileAreRefusedBeforeAnyWork)
+{
+    ASSERT_EQ (link ((folder / "sine.wav").getFullPathName().toRawUTF8(), (folder / "hard.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE ((folder / "sine.wav").createSymbolicLink (folder / "alias.wav", false));
+    const auto input = bytesOf (folder / "sine.wav");
+
+    struct Case
+    {
+        const char* label;
+        juce::StringArray arguments;
+        bool inputFromStandardInput;
+    };
+    const Case cases[] {
+        { "output is the input", { "sine.wav", "-o", "sine.wav" }, false },
+        { "spelled another way", { "sine.wav", "-o", "./sine.wav" }, false },
+        { "a hard link", { "sine.wav", "-o", "hard.wav" }, false },
+        { "a symlink", { "sine.wav", "-o", "alias.wav" }, false },
+        { "saved state on the input", { "sine.wav", "-o", "new.wav", "--save-state", "sine.wav" }, false },
+        { "output and plot, both new", { "sine.wav", "-o", "new.wav", "--plot", "new.wav" }, false },
+        { "plot and saved state", { "sine.wav", "-o", "new.wav", "--plot", "x.png", "--save-state", "./x.png" }, false },
+        { "standard input is the output", { "-", "-o", "hard.wav" }, true },
+    };
+
+    const auto before = folder.listContents();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::StringArray arguments { "--bundle", builtBundle().getFullPathName() };
+        arguments.addArray (c.arguments);
+        const auto run = runProgram (renderTool(), arguments, folder.get(),
+                                     { c.inputFromStandardInput ? folder / "sine.wav" : juce::File ("/dev/null"), false, {} });
+
+        EXPECT_EQ (run.exitStatus, 2) << run.standardError;
+        EXPECT_TRUE (run.standardError.contains ("are the same file")) << run.standardError;
+        EXPECT_EQ (folder.listContents(), before);
+        EXPECT_EQ (bytesOf (folder / "sine.wav"), input);
+    }
+}
+
+/** Runs the tool as a user who is not root, so file permissions apply: as "nobody" through setpriv
+    when the tests run as root, else as the user running them. */
+class RenderAsOrdinaryUser : public RenderPaths
+{
+protected:
+    void SetUp() override
+    {
+        RenderPaths::SetUp();
+        work = folder / "work";
+        work.createDirectory();
+
+        if (geteuid() != 0)
+            return;
+
+        const auto* nobody = getpwnam ("nobody");
+        if (nobody == nullptr || ! juce::File ("/usr/bin/setpriv").existsAsFile())
+            GTEST_SKIP() << "running as root with no \"nobody\" user or no setpriv: permissions cannot be tried";
+
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        ASSERT_EQ (chown (work.getFullPathName().toRawUTF8(), uid, gid), 0);
+
+        // The build folder may sit where that user cannot go: copies they can reach, whatever the umask.
+        namespace fs = std::filesystem;
+        const fs::path bin = (folder / "bin").getFullPathName().toStdString();
+        fs::create_directory (bin);
+        fs::copy (renderTool().getFullPathName().toStdString(), bin / "ombrel-render");
+        fs::copy (builtBundle().getFullPathName().toStdString(), bin / builtBundle().getFileName().toStdString(), fs::copy_options::recursive);
+        const auto readable = fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions (folder.get().getFullPathName().toStdString(), readable, fs::perm_options::add);
+        fs::permissions (bin, readable, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator (bin))
+            fs::permissions (entry.path(), readable, fs::perm_options::add);
+        tool = folder / "bin/ombrel-render";
+        bundle = (folder / "bin").getChildFile (builtBundle().getFileName());
+    }
+
+    ProgramRun renderAsUser (const juce::StringArray& arguments)
+    {
+        juce::StringArray all { "--bundle", bundle.getFullPathName() };
+        all.addArray (arguments);
+        if (uid < 0)
+            return runProgram (tool, all, work);
+
+        juce::StringArray asNobody { "--reuid=" + juce::String (uid), "--regid=" + juce::String (gid), "--clear-groups", "--",
+                                     "/usr/bin/env", "HOME=" + work.getFullPathName(), tool.getFullPathName() };
+        asNobody.addArray (all);
+        return runProgram (juce::File ("/usr/bin/setpriv"), asNobody, work);
+    }
+
+    void own (const juce::File& file, mode_t mode) const
+    {
+        ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+        if (uid >= 0)
+        {
+            ASSERT_EQ (chown (file.getFullPathName().toRawUTF8(), static_cast<uid_t> (uid), gid), 0);
+        }
+    }
+
+    juce::File work, tool { renderTool() }, bundle { builtBundle() };
+    int uid = -1;
+    gid_t gid = 0;
+};
+
+TEST_F (RenderAsOrdinaryUser, ReadOnlyOutputIsRefusedAndReplacedFilesKeepTheirMode)
+{
+    ASSERT_TRUE ((folder / "sine.wav").copyFileTo (work.getChildFile ("sine.wav")));
+    own (work.getChildFile ("sine.wav"), 0644);
+    (work.getChildFile ("locked.wav")).replaceWithText ("keep me");
+    own (work.getChildFile ("locked.wav"), 0444);
+    (work.getChildFile ("private.wav")).replaceWithText ("an older take");
+    own (work.getChildFile ("private.wav"), 0640);
+
+    const auto refused = renderAsUser ({ "sine.wav", "-o", "locked.wav" });
+    EXPECT_EQ (refused.exitStatus, 1) << refused.standardError;
+    EXPECT_TRUE (refused.standardError.startsWith ("ombrel-render: " + (work.getChildFile ("locked.wav")).getFullPathName() + ": cannot be written"))
+        << refused.standardError;
+    EXPECT_EQ ((work.getChildFile ("locked.wav")).loadFileAsString(), "keep me");
+
+    const auto replaced = renderAsUser ({ "sine.wav", "-o", "private.wav" });
+    EXPECT_EQ (replaced.exitStatus, 0) << replaced.standardError;
+    EXPECT_EQ (bytesOf (work.getChildFile ("private.wav")), reference);
+    struct stat info {};
+    ASSERT_EQ (stat ((work.getChildFile ("private.wav")).getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+
+    EXPECT_TRUE (work.findChildFiles (juce::File::findFiles, false, ".*").isEmpty()) << "temporary files left";
+}
+
+TEST_F (RenderPaths, InterruptedRunRemovesItsTemporaryFilesAndExitsWithTheSignalsStatus)
+{
+    // Standard input that never ends keeps the render going until the signal arrives.
+    const auto stream = wavBytes (makeSine (2, 480000, 48000.0, 440.0, 0.5f), 48000.0);
+    const auto before = folder.listContents();
+
+    for (const auto& [signalNumber, status] : { std::pair { SIGINT, 130 }, std::pair { SIGTERM, 143 } })
+    {
+        SCOPED_TRACE (signalNumber);
+        RunningProgram run (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "out.wav", "--plot", "out.png" },
+                            folder.get(), { {}, true, {} });
+        ASSERT_EQ (write (run.input(), stream.getData(), 32768), 32768);
+
+        // Both outputs are open, under hidden names, before the render starts.
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (folder.listContents().size() < before.size() + 2 && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (10);
+        ASSERT_EQ (folder.listContents().size(), before.size() + 2) << folder.listContents().joinIntoString (", ");
+
+        kill (run.processId(), signalNumber);
+        const auto ended = run.finish();
+        EXPECT_EQ (ended.exitStatus, status) << ended.standardError;
+        EXPECT_EQ (folder.listContents(), before);
+    }
+}
+} // namespace

@@ -1,0 +1,152 @@
+#include "BatchRender.h"
+
+#include "FileIdentity.h"
+#include "RenderSummary.h"
+#include "SignalCleanup.h"
+#include "ToolError.h"
+
+#include <CStrings.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quorl::render
+{
+namespace
+{
+    struct Job
+    {
+        PathArgument input;
+        PathArgument output;
+        pid_t child = -1;
+        int summaryPipe = -1, errorPipe = -1;
+        int cleanupSlot = -1;
+        juce::String row;
+        bool succeeded = false;
+    };
+
+    juce::String drain (int fd)
+    {
+        juce::MemoryOutputStream text;
+        char buffer[4096];
+        for (;;)
+        {
+            const auto got = read (fd, buffer, sizeof (buffer));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            text.write (buffer, static_cast<size_t> (got));
+        }
+
+        close (fd);
+        return text.toString();
+    }
+
+    void start (Job& job, const RenderOptions& options)
+    {
+        juce::StringArray arguments { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                      "--batch-row", "--quiet" };
+        arguments.addArray (options.settingsArguments);
+        arguments.addArray ({ "-o", job.output.file.getFullPathName(), job.input.file.getFullPathName() });
+        std::vector<std::string> words;
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+        const hosting::CStrings argv (std::move (words));
+
+        int summary[2], errors[2];
+        if (pipe2 (summary, O_CLOEXEC) != 0 || pipe2 (errors, O_CLOEXEC) != 0)
+            throw ToolError { "cannot start a render (" + juce::String (std::strerror (errno)) + ")" };
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, summary[1], 1);
+        posix_spawn_file_actions_adddup2 (&actions, errors[1], 2);
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        const auto spawned = posix_spawn (&job.child, argv.get()[0], &actions, nullptr, argv.get(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        close (summary[1]);
+        close (errors[1]);
+
+        if (spawned != 0)
+            throw ToolError { "cannot start a render (" + juce::String (std::strerror (spawned)) + ")" };
+
+        job.cleanupSlot = signal_cleanup::trackChild (job.child);
+        job.summaryPipe = summary[0];
+        job.errorPipe = errors[0];
+    }
+
+    void finish (Job& job, int status)
+    {
+        signal_cleanup::release (job.cleanupSlot);
+        const auto summary = drain (job.summaryPipe);
+        const auto errors = drain (job.errorPipe).trim();
+        job.succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+
+        const auto name = job.input.file.getFileName();
+        if (job.succeeded)
+            job.row = summary;
+        else
+            job.row = formatBatchRow (name, nullptr, errors.isNotEmpty() ? errors.fromFirstOccurrenceOf ("ombrel-render: ", false, false)
+                                                                          : "the render stopped (status " + juce::String (status) + ")");
+    }
+} // namespace
+
+std::pair<juce::String, bool> runBatch (const RenderOptions& options)
+{
+    std::vector<Job> jobs;
+    std::vector<NamedPath> paths;
+    for (const auto& input : options.inputs)
+    {
+        auto& job = jobs.emplace_back();
+        job.input = input;
+        job.output = batchOutputFor (options, input);
+        paths.push_back ({ input.describe (true), input, true });
+        paths.push_back ({ jobs.back().output.describe (false), jobs.back().output, false });
+    }
+
+    // Two inputs of one name from different folders, or an input that is another's output.
+    refuseSameFiles (paths);
+
+    const auto parallel = options.jobs > 0 ? options.jobs : juce::jmax (1, static_cast<int> (std::thread::hardware_concurrency()));
+    size_t next = 0;
+    auto running = 0;
+
+    while (next < jobs.size() || running > 0)
+    {
+        for (; running < parallel && next < jobs.size(); ++next, ++running)
+            start (jobs[next], options);
+
+        int status = 0;
+        const auto ended = waitpid (-1, &status, 0);
+        if (ended < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            throw ToolError { "lost track of the renders (" + juce::String (std::strerror (errno)) + ")" };
+        }
+
+        for (auto& job : jobs)
+            if (job.child == ended)
+            {
+                finish (job, status);
+                --running;
+            }
+    }
+
+    juce::String table = batchTableHeading();
+    auto allSucceeded = true;
+    for (const auto& job : jobs)
+    {
+        table << job.row;
+        allSucceeded = allSucceeded && job.succeeded;
+    }
+
+    return { table, allSucceeded };
+}
+} // namespace quorl::render

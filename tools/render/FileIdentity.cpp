@@ -1,0 +1,85 @@
+#include "FileIdentity.h"
+
+#include "ToolError.h"
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorl::render
+{
+namespace
+{
+    struct Identity
+    {
+        dev_t device;
+        ino_t inode;
+        std::string nameInFolder; // for a file not there yet: its name in the folder (device, inode)
+
+        bool operator== (const Identity& other) const
+        {
+            return device == other.device && inode == other.inode && nameInFolder == other.nameInFolder;
+        }
+    };
+
+    std::optional<Identity> identify (const NamedPath& named)
+    {
+        struct stat info {};
+        if (named.path.standardStream)
+        {
+            if (fstat (named.isInput ? 0 : 1, &info) != 0 || ! S_ISREG (info.st_mode))
+                return std::nullopt;
+            return Identity { info.st_dev, info.st_ino, {} };
+        }
+
+        const auto target = followLinks (named.path.file);
+        if (stat (target.c_str(), &info) == 0)
+            return S_ISREG (info.st_mode) ? std::optional<Identity> (Identity { info.st_dev, info.st_ino, {} }) : std::nullopt;
+
+        const juce::File file (target);
+        if (stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info) != 0)
+            return std::nullopt;
+        return Identity { info.st_dev, info.st_ino, file.getFileName().toStdString() };
+    }
+} // namespace
+
+std::string followLinks (const juce::File& file)
+{
+    auto path = file.getFullPathName().toStdString();
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        char target[PATH_MAX];
+        const auto length = readlink (path.c_str(), target, sizeof (target) - 1);
+        if (length < 0)
+            break;
+
+        target[length] = 0;
+        path = juce::File (path).getParentDirectory().getChildFile (juce::String::fromUTF8 (target, static_cast<int> (length)))
+                   .getFullPathName().toStdString();
+    }
+
+    return path;
+}
+
+bool sameFileAsStandardOutput (const juce::File& file)
+{
+    struct stat named {}, standardOutput {};
+    return stat (file.getFullPathName().toRawUTF8(), &named) == 0 && fstat (1, &standardOutput) == 0
+           && named.st_dev == standardOutput.st_dev && named.st_ino == standardOutput.st_ino;
+}
+
+void refuseSameFiles (const std::vector<NamedPath>& paths)
+{
+    std::vector<std::optional<Identity>> identities;
+    for (const auto& named : paths)
+        identities.push_back (identify (named));
+
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = i + 1; j < paths.size(); ++j)
+            if (identities[i].has_value() && identities[i] == identities[j])
+                throw ToolError::usage (paths[i].role + " and " + paths[j].role + " are the same file ("
+                                        + paths[j].path.describe (paths[j].isInput) + "); nothing was written");
+}
+} // namespace quorl::render
