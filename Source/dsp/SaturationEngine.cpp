@@ -5,6 +5,14 @@
 #include <cstring>
 #include <limits>
 
+// The chain is compiled twice from the same source, for any x86-64 and for AVX2: every
+// stage is forced inline into the function that runs the chain, so each copy gets its own instructions.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    #define QUORL_WIDE_KERNEL 1
+#else
+    #define QUORL_WIDE_KERNEL 0
+#endif
+
 namespace quorl::plugins::ombrel
 {
 namespace
@@ -28,7 +36,7 @@ namespace
     {
         float intensity, tone, ghost;
         float driveGain, outputGain;
-        float toneCoefficient, attack, release;
+        float toneCoefficient, attack, release, attackInput, releaseInput;
         float evenAmount, steepness, steepnessNorm, cubicAmount;
         float ghostHighpass, ghostPhaseStep, ghostSteepness, ghostSteepnessNorm, ghostMix;
         int ghostDelay;
@@ -53,6 +61,8 @@ namespace
             toneCoefficient = std::exp (-twoPi * cornerHz / fsT);
             attack = std::exp (-1.0f / (0.003f * fsT));
             release = std::exp (-1.0f / (0.075f * fsT));
+            attackInput = 1.0f - attack;
+            releaseInput = 1.0f - release;
 
             evenAmount = tone < 0.0f ? (0.15f + 0.35f * intensity) * 0.45f * std::abs (tone) : 0.0f;
             steepness = 1.35f + 2.4f * intensity;
@@ -102,7 +112,7 @@ namespace
     /** e^x - 1 for 0 <= x <= 20, within about 2 ulp: a Cody-Waite reduction by ln 2 to |r| <= ln 2 / 2,
         e^r - 1 = r + r^2 q (r) with q a Chebyshev-fitted quartic, and a recombination without cancellation.
         Forced inline, as are the functions below, because the vectoriser only sees through inlined
-        calls. */
+        calls and each kernel must compile it with its own instructions. */
     forcedinline float expMinusOneOfSmallNonNegative (float x) noexcept
     {
         const auto shifted = x * 1.44269504088896341f + integerShift;
@@ -155,7 +165,7 @@ namespace
 
     /** Tone low-pass and tilt, in place, and the envelope follower into the scratch. */
     template <size_t channelCount>
-    void tiltAndFollowEnvelope (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
+    forcedinline void tiltAndFollowEnvelope (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
                                 std::array<float, SaturationEngine::maxChannels>& toneState,
                                 std::array<float, SaturationEngine::maxChannels>& envelopeState,
                                 std::array<PieceScratch, channelCount>& scratch) noexcept
@@ -181,11 +191,11 @@ namespace
                 else if (k.tone > 0.0f)
                     y = x + 0.5f * k.tone * (x - low[c]);
 
+                // Selecting the coefficients rather than branching: on noisy input the direction
+                // changes unpredictably, and a mispredicted branch costs more than the whole step.
                 const auto level = std::abs (y);
-                if (level > env[c])
-                    env[c] = k.attack * env[c] + (1.0f - k.attack) * level;
-                else
-                    env[c] = k.release * env[c] + (1.0f - k.release) * level;
+                const auto rising = level > env[c];
+                env[c] = (rising ? k.attack : k.release) * env[c] + (rising ? k.attackInput : k.releaseInput) * level;
 
                 pieces[c][n] = y;
                 scratch[c].envelope[n] = env[c];
@@ -202,7 +212,7 @@ namespace
     /** The ghost voice's stateful half: high-pass into the delay line, the delayed read and the ring
         modulator's phase, into the scratch. */
     template <size_t channelCount>
-    void runGhostLines (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
+    forcedinline void runGhostLines (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
                         std::array<std::vector<float>, SaturationEngine::maxChannels>& lines,
                         std::array<int, SaturationEngine::maxChannels>& writePositions,
                         std::array<float, SaturationEngine::maxChannels>& highpassStates,
@@ -256,7 +266,7 @@ namespace
 
     /** The envelope-dependent drive and the even bend. A loop of its own, apart from the saturator:
         one long dependency chain per sample leaves the processor fewer samples in flight. */
-    void drive (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    forcedinline void drive (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -267,7 +277,7 @@ namespace
     }
 
     /** The normalised tanh and the cubic bend. */
-    void saturate (float* samples, size_t count, const Coefficients& k) noexcept
+    forcedinline void saturate (float* samples, size_t count, const Coefficients& k) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -278,14 +288,14 @@ namespace
 
     /** Turns the carrier's phases into its sines. A loop of its own rather than part of the next one:
         a sine and a tanh in one dependency chain leave the processor fewer samples in flight. */
-    void computeCarrier (PieceScratch& scratch, size_t count) noexcept
+    forcedinline void computeCarrier (PieceScratch& scratch, size_t count) noexcept
     {
         for (size_t n = 0; n < count; ++n)
             scratch.carrier[n] = accurateSin (scratch.carrier[n]);
     }
 
     /** The ghost voice's stateless half: ring modulation, its saturator and the mix. */
-    void addGhostVoice (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    forcedinline void addGhostVoice (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -295,7 +305,7 @@ namespace
         }
     }
 
-    void applyOutputGain (float* samples, size_t count, float gain) noexcept
+    forcedinline void applyOutputGain (float* samples, size_t count, float gain) noexcept
     {
         for (size_t n = 0; n < count; ++n)
             samples[n] = juce::jlimit (-1.0f, 1.0f, gain * samples[n]);
@@ -303,6 +313,7 @@ namespace
 } // namespace
 
 SaturationEngine::SaturationEngine()
+    : instructionSet (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline)
 {
     for (auto& line : ghostBuffer)
         line.assign (ghostBufferSize, 0.0f);
@@ -367,7 +378,35 @@ void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block,
     if (channels <= 0 || static_cast<int> (block.getNumSamples()) <= 0)
         return;
 
-    if (channels == 2)
+    if (instructionSet == InstructionSet::avx2)
+        processWide (block, settings, fs);
+    else if (channels == 2)
+        processInPieces<2> (block, settings, fs);
+    else
+        processInPieces<1> (block, settings, fs);
+}
+
+bool SaturationEngine::isSupported (InstructionSet set) noexcept
+{
+#if QUORL_WIDE_KERNEL
+    if (set == InstructionSet::avx2)
+        return __builtin_cpu_supports ("avx2");
+#endif
+    return set == InstructionSet::baseline;
+}
+
+void SaturationEngine::setInstructionSet (InstructionSet set) noexcept
+{
+    if (isSupported (set))
+        instructionSet = set;
+}
+
+#if QUORL_WIDE_KERNEL
+__attribute__ ((target ("avx2")))
+#endif
+void SaturationEngine::processWide (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
+{
+    if (juce::jmin (static_cast<int> (block.getNumChannels()), numChannels) == 2)
         processInPieces<2> (block, settings, fs);
     else
         processInPieces<1> (block, settings, fs);
