@@ -1,5 +1,6 @@
 #include "SaturationEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,7 +37,7 @@ namespace
     {
         float intensity, tone, ghost;
         float driveGain, outputGain;
-        float toneCoefficient, attack, release, attackInput, releaseInput;
+        float toneCoefficient, attack, release;
         float evenAmount, steepness, steepnessNorm, cubicAmount;
         float ghostHighpass, ghostPhaseStep, ghostSteepness, ghostSteepnessNorm, ghostMix;
         int ghostDelay;
@@ -61,8 +62,6 @@ namespace
             toneCoefficient = std::exp (-twoPi * cornerHz / fsT);
             attack = std::exp (-1.0f / (0.003f * fsT));
             release = std::exp (-1.0f / (0.075f * fsT));
-            attackInput = 1.0f - attack;
-            releaseInput = 1.0f - release;
 
             evenAmount = tone < 0.0f ? (0.15f + 0.35f * intensity) * 0.45f * std::abs (tone) : 0.0f;
             steepness = 1.35f + 2.4f * intensity;
@@ -88,8 +87,40 @@ namespace
     {
         std::array<float, pieceSize> envelope; // the envelope follower after each sample
         std::array<float, pieceSize> carrier;  // the ring modulator's phase, then its sine
-        std::array<float, pieceSize> delayed;  // the ghost line's output
+        std::array<float, pieceSize> highPassed; // the ghost line's input
+        std::array<float, pieceSize> delayed;    // the ghost line's output
     };
+
+    /** Writes the high-passed piece into the line at `write` and reads the delayed piece, the same as
+        sample by sample with each read after its write, and returns the next write position. The
+        first `delay` samples read what the line held before the piece, so they are read before the
+        piece is written; the rest read the piece itself. Copies, rather than a loop with the
+        filters, keep the sample-by-sample loop short. */
+    forcedinline int passThroughLine (std::vector<float>& lineStorage, int write, int ghostDelay, PieceScratch& scratch,
+                                      size_t count) noexcept
+    {
+        auto* line = lineStorage.data();
+        const auto length = lineStorage.size();
+        const auto delay = static_cast<size_t> (juce::jmin (ghostDelay, static_cast<int> (length) - 1));
+        const auto start = static_cast<size_t> (write);
+
+        // Copies `n` samples between the line, from or to `position` with wrapping, and a plain array.
+        const auto wrapped = [length] (size_t position, size_t n, auto&& copy) {
+            const auto first = juce::jmin (n, length - position);
+            copy (position, 0, first);
+            copy (0, first, n - first);
+        };
+
+        const auto fromLine = juce::jmin (delay, count);
+        wrapped ((start + length - delay) % length, fromLine, [&] (size_t at, size_t to, size_t n) {
+            std::copy_n (line + at, n, scratch.delayed.data() + to);
+        });
+        std::copy_n (scratch.highPassed.data(), count - fromLine, scratch.delayed.data() + fromLine);
+        wrapped (start, count, [&] (size_t at, size_t from, size_t n) {
+            std::copy_n (scratch.highPassed.data() + from, n, line + at);
+        });
+        return static_cast<int> ((start + count) % length);
+    }
 
     forcedinline std::uint32_t bitsOf (float value) noexcept
     {
@@ -179,9 +210,16 @@ namespace
 
         for (size_t n = 0; n < count; ++n)
         {
+            // Every channel's sample is loaded before any is stored: the oversampler keeps its channels
+            // a multiple of 4 KiB apart, and a load behind a store at the same offset in a 4 KiB page
+            // waits for that store.
+            std::array<float, channelCount> input;
+            for (size_t c = 0; c < channelCount; ++c)
+                input[c] = pieces[c][n];
+
             for (size_t c = 0; c < channelCount; ++c)
             {
-                const auto x = pieces[c][n];
+                const auto x = input[c];
 
                 low[c] = low[c] + (1.0f - k.toneCoefficient) * (x - low[c]);
 
@@ -191,11 +229,11 @@ namespace
                 else if (k.tone > 0.0f)
                     y = x + 0.5f * k.tone * (x - low[c]);
 
-                // Selecting the coefficients rather than branching: on noisy input the direction
-                // changes unpredictably, and a mispredicted branch costs more than the whole step.
                 const auto level = std::abs (y);
-                const auto rising = level > env[c];
-                env[c] = (rising ? k.attack : k.release) * env[c] + (rising ? k.attackInput : k.releaseInput) * level;
+                if (level > env[c])
+                    env[c] = k.attack * env[c] + (1.0f - k.attack) * level;
+                else
+                    env[c] = k.release * env[c] + (1.0f - k.release) * level;
 
                 pieces[c][n] = y;
                 scratch[c].envelope[n] = env[c];
@@ -209,25 +247,19 @@ namespace
         }
     }
 
-    /** The ghost voice's stateful half: high-pass into the delay line, the delayed read and the ring
-        modulator's phase, into the scratch. */
+    /** The ghost voice's stateful half: the high-pass and the ring modulator's phase, sample by sample,
+        into the scratch; then the piece goes through the delay line by copying. */
     template <size_t channelCount>
     forcedinline void runGhostLines (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
-                        std::array<std::vector<float>, SaturationEngine::maxChannels>& lines,
-                        std::array<int, SaturationEngine::maxChannels>& writePositions,
-                        std::array<float, SaturationEngine::maxChannels>& highpassStates,
-                        std::array<float, SaturationEngine::maxChannels>& phaseStates,
-                        std::array<PieceScratch, channelCount>& scratch) noexcept
+                                     std::array<std::vector<float>, SaturationEngine::maxChannels>& lines,
+                                     std::array<int, SaturationEngine::maxChannels>& writePositions,
+                                     std::array<float, SaturationEngine::maxChannels>& highpassStates,
+                                     std::array<float, SaturationEngine::maxChannels>& phaseStates,
+                                     std::array<PieceScratch, channelCount>& scratch) noexcept
     {
-        std::array<float*, channelCount> line;
-        std::array<int, channelCount> length, delay, write;
         std::array<float, channelCount> high, phase;
         for (size_t c = 0; c < channelCount; ++c)
         {
-            line[c] = lines[c].data();
-            length[c] = static_cast<int> (lines[c].size());
-            delay[c] = juce::jmin (k.ghostDelay, length[c] - 1);
-            write[c] = writePositions[c];
             high[c] = highpassStates[c];
             phase[c] = phaseStates[c];
         }
@@ -238,27 +270,20 @@ namespace
             {
                 const auto y = pieces[c][n];
                 high[c] = high[c] + (1.0f - k.ghostHighpass) * (y - high[c]);
-                line[c][write[c]] = y - high[c];
-
-                // Wrapping by comparison rather than modulo keeps an integer division out of the loop.
-                const auto read = write[c] - delay[c];
-                scratch[c].delayed[n] = line[c][read < 0 ? read + length[c] : read];
+                scratch[c].highPassed[n] = y - high[c];
 
                 scratch[c].carrier[n] = phase[c];
                 phase[c] += k.ghostPhaseStep;
                 if (phase[c] > twoPi)
                     phase[c] -= twoPi;
-
-                if (++write[c] == length[c])
-                    write[c] = 0;
             }
         }
 
         for (size_t c = 0; c < channelCount; ++c)
         {
-            writePositions[c] = write[c];
             highpassStates[c] = high[c];
             phaseStates[c] = phase[c];
+            writePositions[c] = passThroughLine (lines[c], writePositions[c], k.ghostDelay, scratch[c], count);
         }
     }
 
