@@ -191,24 +191,17 @@ namespace
     }
 
     // The stages that carry state from sample to sample advance all channels in one loop: their filter
-    // chains are independent, so the processor overlaps them. Coefficients come by value, as a copy
-    // the compiler knows the stores to the samples cannot change.
+    // chains are independent, so the processor overlaps them. Their arithmetic is the plain chain's,
+    // operation for operation: a filter's feedback carries any other rounding along and grows it.
 
     /** Tone low-pass and tilt, in place, and the envelope follower into the scratch. */
     template <size_t channelCount>
-    forcedinline void tiltAndFollowEnvelope (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
-                                std::array<float, SaturationEngine::maxChannels>& toneState,
-                                std::array<float, SaturationEngine::maxChannels>& envelopeState,
-                                std::array<PieceScratch, channelCount>& scratch) noexcept
+    struct TiltAndEnvelope
     {
         std::array<float, channelCount> low, env;
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            low[c] = toneState[c];
-            env[c] = envelopeState[c];
-        }
 
-        for (size_t n = 0; n < count; ++n)
+        forcedinline void step (const Coefficients& k, const std::array<float*, channelCount>& pieces,
+                                std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
         {
             // Every channel's sample is loaded before any is stored: the oversampler keeps its channels
             // a multiple of 4 KiB apart, and a load behind a store at the same offset in a 4 KiB page
@@ -239,32 +232,16 @@ namespace
                 scratch[c].envelope[n] = env[c];
             }
         }
+    };
 
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            toneState[c] = low[c];
-            envelopeState[c] = env[c];
-        }
-    }
-
-    /** The ghost voice's stateful half: the high-pass and the ring modulator's phase, sample by sample,
-        into the scratch; then the piece goes through the delay line by copying. */
+    /** The ghost voice's high-pass and its ring modulator's phase, into the scratch. */
     template <size_t channelCount>
-    forcedinline void runGhostLines (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
-                                     std::array<std::vector<float>, SaturationEngine::maxChannels>& lines,
-                                     std::array<int, SaturationEngine::maxChannels>& writePositions,
-                                     std::array<float, SaturationEngine::maxChannels>& highpassStates,
-                                     std::array<float, SaturationEngine::maxChannels>& phaseStates,
-                                     std::array<PieceScratch, channelCount>& scratch) noexcept
+    struct GhostHighpassAndPhase
     {
         std::array<float, channelCount> high, phase;
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            high[c] = highpassStates[c];
-            phase[c] = phaseStates[c];
-        }
 
-        for (size_t n = 0; n < count; ++n)
+        forcedinline void step (const Coefficients& k, const std::array<float*, channelCount>& pieces,
+                                std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
         {
             for (size_t c = 0; c < channelCount; ++c)
             {
@@ -278,14 +255,7 @@ namespace
                     phase[c] -= twoPi;
             }
         }
-
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            highpassStates[c] = high[c];
-            phaseStates[c] = phase[c];
-            writePositions[c] = passThroughLine (lines[c], writePositions[c], k.ghostDelay, scratch[c], count);
-        }
-    }
+    };
 
     // The stateless stages, one channel at a time, in loops that vectorise.
 
@@ -445,35 +415,80 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
     // On the stack: of a fixed size, it needs no allocation, before the first prepare or after.
     std::array<PieceScratch, channelCount> scratch;
 
-    // The tone filter, the envelope and the ghost line depend only on what comes before them, so each
-    // piece goes through the chain stage by stage: the stateful stages sample by sample, the costly
-    // stateless ones (the tanh and sine evaluations) in vectorised loops between them.
-    for (size_t start = 0; start < numSamples; start += pieceSize)
+    TiltAndEnvelope<channelCount> tilt;
+    GhostHighpassAndPhase<channelCount> ghost;
+    for (size_t c = 0; c < channelCount; ++c)
     {
-        const auto count = juce::jmin (pieceSize, numSamples - start);
+        tilt.low[c] = toneState[c];
+        tilt.env[c] = envelope[c];
+        ghost.high[c] = ghostHighpassState[c];
+        ghost.phase[c] = ghostPhase[c];
+    }
+
+    const auto piecesAt = [&block] (size_t start) {
         std::array<float*, channelCount> pieces;
         for (size_t c = 0; c < channelCount; ++c)
             pieces[c] = block.getChannelPointer (c) + start;
+        return pieces;
+    };
 
-        tiltAndFollowEnvelope (pieces, count, k, toneState, envelope, scratch);
+    // The tone filter, the envelope and the ghost line depend only on what comes before them, so each
+    // piece goes through the chain stage by stage: the stateful stages sample by sample, the costly
+    // stateless ones (the tanh and sine evaluations) in vectorised loops between them.
+    for (size_t n = 0; n < juce::jmin (pieceSize, numSamples); ++n)
+        tilt.step (k, piecesAt (0), scratch, n);
+
+    for (size_t start = 0; start < numSamples; start += pieceSize)
+    {
+        const auto count = juce::jmin (pieceSize, numSamples - start);
+        const auto pieces = piecesAt (start);
+        const auto next = piecesAt (start + count);
+        const auto nextCount = juce::jmin (pieceSize, numSamples - start - count);
+
         for (size_t c = 0; c < channelCount; ++c)
         {
             drive (pieces[c], count, k, scratch[c]);
             saturate (pieces[c], count, k);
         }
 
+        // The next piece's tone and envelope step along with this piece's ghost filters: the two
+        // chains of dependent operations overlap, instead of each waiting out its own latency. The
+        // drive has read this piece's envelope, so the next one can take its place in the scratch; the
+        // next piece is never longer than this one.
         if (k.ghostOn)
         {
-            runGhostLines (pieces, count, k, ghostBuffer, ghostWritePosition, ghostHighpassState, ghostPhase, scratch);
+            const auto both = juce::jmin (count, nextCount);
+            for (size_t n = 0; n < both; ++n)
+            {
+                ghost.step (k, pieces, scratch, n);
+                tilt.step (k, next, scratch, n);
+            }
+            for (size_t n = both; n < count; ++n)
+                ghost.step (k, pieces, scratch, n);
+
             for (size_t c = 0; c < channelCount; ++c)
             {
+                ghostWritePosition[c] = passThroughLine (ghostBuffer[c], ghostWritePosition[c], k.ghostDelay, scratch[c], count);
                 computeCarrier (scratch[c], count);
                 addGhostVoice (pieces[c], count, k, scratch[c]);
             }
         }
+        else
+        {
+            for (size_t n = 0; n < nextCount; ++n)
+                tilt.step (k, next, scratch, n);
+        }
 
         for (size_t c = 0; c < channelCount; ++c)
             applyOutputGain (pieces[c], count, k.outputGain);
+    }
+
+    for (size_t c = 0; c < channelCount; ++c)
+    {
+        toneState[c] = tilt.low[c];
+        envelope[c] = tilt.env[c];
+        ghostHighpassState[c] = ghost.high[c];
+        ghostPhase[c] = ghost.phase[c];
     }
 }
 } // namespace quorl::plugins::ombrel
