@@ -80,7 +80,7 @@ namespace
 
     // A block runs through the chain in pieces of this many samples, each stage over a whole piece
     // before the next; a piece and its scratch stay in the first-level cache meanwhile.
-    constexpr size_t pieceSize = 256;
+    constexpr size_t pieceSize = 128;
 
     /** What the stages that go sample by sample leave for the vectorised ones, per channel. */
     struct PieceScratch
