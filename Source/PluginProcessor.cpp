@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterLayout.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "state/ParameterTreeSanitiser.h"
 #include "state/StateBlock.h"
 

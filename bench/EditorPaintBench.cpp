@@ -2,7 +2,7 @@
 // whole window with every control, and one meter tick with the repaint it causes. Reported as a
 // percentage of the frame ("frame_pct"; the library writes small values with SI prefixes, so
 // 113m is 0.113 %) next to a plain window fill as the floor.
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "PluginProcessor.h"
 #include "RepaintRecorder.h"
 #include "ScopedHome.h"

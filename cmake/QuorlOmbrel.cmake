@@ -1,4 +1,5 @@
-# The plug-in: one shared-code library that the VST3 bundle, the tests and the benchmarks all link.
+# The plug-in: one shared-code library that every format (VST3, and LV2 and the standalone app where
+# QUORL_PLUGIN_FORMATS asks for them), the tests and the benchmarks all link.
 juce_add_plugin(QuorlOmbrel
     PRODUCT_NAME "Quorl Ombrel"
     VERSION 0.1.0
@@ -8,7 +9,9 @@ juce_add_plugin(QuorlOmbrel
     BUNDLE_ID com.quorlaudio.ombrel
     PLUGIN_MANUFACTURER_CODE Qrlm
     PLUGIN_CODE QOMB
-    FORMATS VST3
+    FORMATS ${QUORL_PLUGIN_FORMATS}
+    # Our own name for the plug-in: LV2 hosts take the URI as its identity, and we own no web address.
+    LV2URI "urn:quorl-audio:ombrel"
     VST3_CATEGORIES Fx
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -26,7 +29,11 @@ target_sources(QuorlOmbrel PRIVATE
     Source/state/UntrustedFile.cpp
     Source/state/LocaleFreeNumber.cpp
     Source/state/ParameterTreeSanitiser.cpp
-    Source/PluginEditor.cpp
+    Source/editor/PluginEditor.cpp
+    Source/editor/PresetChooser.cpp
+    Source/editor/PresetDialog.cpp
+    Source/editor/QuorlOmbrelLookAndFeel.cpp
+    Source/editor/Theme.cpp
     Source/dsp/SaturationEngine.cpp
     Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp
@@ -53,7 +60,9 @@ target_link_libraries(QuorlOmbrel
 set_source_files_properties(
     Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/state/StateBlock.cpp Source/state/UntrustedXml.cpp
     Source/state/XmlNesting.cpp Source/state/UntrustedFile.cpp Source/state/LocaleFreeNumber.cpp
-    Source/state/ParameterTreeSanitiser.cpp Source/PluginEditor.cpp Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
+    Source/state/ParameterTreeSanitiser.cpp Source/editor/PluginEditor.cpp Source/editor/PresetChooser.cpp
+    Source/editor/PresetDialog.cpp Source/editor/QuorlOmbrelLookAndFeel.cpp Source/editor/Theme.cpp
+    Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
     TARGET_DIRECTORY QuorlOmbrel
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")

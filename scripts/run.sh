@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Installs dependencies, builds the plug-in and its command-line host, installs the plug-in into
-# the user's VST3 folder and renders the demo loop through it: three factory presets and one
-# sequencer pattern, each with a waveform plot, plus a picture of the editor.
+# Installs dependencies, builds the plug-in in every format and its command-line host, installs the
+# VST3 with its factory presets and the LV2 into the user's plug-in folders and renders the demo loop
+# through the VST3: three factory presets and one sequencer pattern, each with a waveform plot, plus a
+# picture of the editor.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$QUORL_ROOT/scripts/bootstrap.sh"
-quorl_build "$BUILD_DIR" -- QuorlOmbrel_VST3 ombrel-render
+quorl_build "$BUILD_DIR" -- QuorlOmbrel_VST3 QuorlOmbrel_LV2 QuorlOmbrel_Standalone QuorlOmbrel_VST3_Presets \
+  ombrel-render
 
-bundle="$BUILD_DIR/QuorlOmbrel_artefacts/Release/VST3/Quorl Ombrel.vst3"
+# Copies a built folder into place beside the old one first, so a host never sees half of it.
+install_folder() {
+  local from="$1" to="$2"
+  mkdir -p "$(dirname "$to")"
+  rm -rf "$to.new"
+  cp -R "$from" "$to.new"
+  rm -rf "$to"
+  mv "$to.new" "$to"
+  echo "Installed $to"
+}
+
+artefacts="$BUILD_DIR/QuorlOmbrel_artefacts/Release"
 target="$HOME/.vst3/Quorl Ombrel.vst3"
-mkdir -p "$HOME/.vst3"
-rm -rf "$target.new"
-cp -R "$bundle" "$target.new"
-rm -rf "$target"
-mv "$target.new" "$target"
-echo "Installed $target"
+install_folder "$artefacts/VST3/Quorl Ombrel.vst3" "$target"
+# File by file: hosts save the user's own presets into the same folder.
+presets="$HOME/.vst3/presets/Quorl Audio/Quorl Ombrel"
+mkdir -p "$presets"
+cp "$BUILD_DIR/presets/vst3/"*.vstpreset "$presets/"
+echo "Installed the factory presets into $presets"
+install_folder "$artefacts/LV2/Quorl Ombrel.lv2" "$HOME/.lv2/Quorl Ombrel.lv2"
+echo "The standalone app: \"$artefacts/Standalone/Quorl Ombrel\""
 
 out="$QUORL_ROOT/out/demo"
 mkdir -p "$out"

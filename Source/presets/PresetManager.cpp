@@ -69,6 +69,18 @@ juce::Result PresetManager::savePreset (const juce::String& name)
 
 juce::Result PresetManager::loadPreset (const juce::String& name)
 {
+    juce::ValueTree tree;
+    const auto read = readPreset (name, tree);
+    if (read.failed())
+        return read;
+
+    sanitiseParameterTree (tree, state);
+    state.replaceState (tree);
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::readPreset (const juce::String& name, juce::ValueTree& tree) const
+{
     const auto read = readUntrustedFile (findPresetFile (name));
     if (read.outcome == UntrustedFileRead::Outcome::notRegularFile)
         return juce::Result::fail ("Preset file does not exist.");
@@ -79,10 +91,17 @@ juce::Result PresetManager::loadPreset (const juce::String& name)
     if (xml == nullptr)
         return juce::Result::fail ("Preset file is not valid XML.");
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    sanitiseParameterTree (tree, state);
-    state.replaceState (tree);
+    tree = juce::ValueTree::fromXml (*xml);
     return juce::Result::ok();
+}
+
+juce::Result PresetManager::deletePreset (const juce::String& name)
+{
+    const auto file = findPresetFile (name);
+    if (! isRegularFile (file))
+        return juce::Result::fail ("Preset file does not exist.");
+
+    return file.deleteFile() ? juce::Result::ok() : juce::Result::fail ("Could not delete preset file.");
 }
 
 juce::StringArray PresetManager::listPresetNames() const

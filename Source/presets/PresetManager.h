@@ -16,6 +16,14 @@ public:
     /** Reads the file the name maps to or, failing that, a file the user named so by hand. */
     juce::Result loadPreset (const juce::String& name);
 
+    /** The tree a preset file holds, as written, without applying it: loadPreset's reading and
+        its failures, for looking at a preset's values. */
+    juce::Result readPreset (const juce::String& name, juce::ValueTree& tree) const;
+
+    /** Removes the file the name loads: fails with "Preset file does not exist." or "Could not
+        delete preset file.". */
+    juce::Result deletePreset (const juce::String& name);
+
     /** Every name here loads its own file. */
     juce::StringArray listPresetNames() const;
 

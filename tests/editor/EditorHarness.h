@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../support/MessagePump.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -77,7 +77,9 @@ TEST (EditorLayout, ChildrenInStackingOrderWithNamesTextsAndBounds)
         { 20, "dice", "", "Randomize sequence", { 212, 360, 30, 30 }, true, 0 },
     };
 
-    ASSERT_EQ (editor.getNumChildComponents(), 21 + quorl::numSequencerSteps);
+    // The controls, then the tooltip window over them.
+    ASSERT_EQ (editor.getNumChildComponents(), 21 + quorl::numSequencerSteps + 1);
+    EXPECT_NE (dynamic_cast<juce::TooltipWindow*> (editor.getChildComponent (21 + quorl::numSequencerSteps)), nullptr);
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.index);
@@ -104,10 +106,11 @@ TEST (EditorLayout, ChildrenInStackingOrderWithNamesTextsAndBounds)
         EXPECT_TRUE (dynamic_cast<juce::Button&> (step).getClickingTogglesState());
     }
 
-    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (16)).getText(), "Gentle Ember");
+    // The defaults are no preset's values.
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (16)).getText(), "Custom");
 }
 
-TEST (EditorLayout, OpeningShowsTheFirstPresetNameAndAppliesNothing)
+TEST (EditorLayout, OpeningAppliesNoPreset)
 {
     EditorHarness h;
     h.set ("intensity", 0.9f);
@@ -116,7 +119,7 @@ TEST (EditorLayout, OpeningShowsTheFirstPresetNameAndAppliesNothing)
 
     h.open();
 
-    EXPECT_EQ (h.child<juce::ComboBox>("").getText(), "Gentle Ember");
+    EXPECT_EQ (h.child<juce::ComboBox>("").getText(), "Custom");
     EXPECT_NEAR (h.get ("intensity"), 0.9f, 1.0e-5f);
     EXPECT_NEAR (h.get ("outputTrim"), 6.0f, 1.0e-5f);
     for (const auto& event : recorder.events)

@@ -208,3 +208,22 @@ TEST (EditorRender, TimerRepaintsEverythingATickChangesOnScreen)
     EXPECT_LT (ticksThatRepainted, 140);
     editor.setCachedComponentImage (nullptr);
 }
+
+TEST (EditorRender, PopupMenuBackgroundLeavesNoPixelOfItsWindowUnpainted)
+{
+    EditorHarness h;
+    auto& editor = h.open();
+
+    // The menu's window is opaque, so whatever was in its buffer would show through a gap.
+    juce::Image window (juce::Image::RGB, 200, 120, false);
+    {
+        juce::Graphics g (window);
+        g.fillAll (juce::Colours::white);
+        editor.getLookAndFeel().drawPopupMenuBackground (g, 200, 120);
+    }
+
+    EXPECT_EQ (window.getPixelAt (0, 0), juce::Colours::black);
+    EXPECT_EQ (window.getPixelAt (199, 60), juce::Colours::black);
+    EXPECT_EQ (window.getPixelAt (100, 119), juce::Colours::black);
+    EXPECT_TRUE (closeTo (window.getPixelAt (100, 60), panel));
+}

@@ -300,3 +300,30 @@ TEST (PresetFolders, TheProcessorCreatesBothFoldersOnce)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_EQ (folder.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
+
+TEST_F (PresetFixture, ReadingLooksWithoutApplyingAndDeletingRemovesTheFile)
+{
+    setValue (processor, "ghost", 0.75f);
+    ASSERT_TRUE (manager.savePreset ("Look").wasOk());
+    setValue (processor, "ghost", 0.25f);
+
+    juce::ValueTree tree;
+    ASSERT_TRUE (manager.readPreset ("Look", tree).wasOk());
+    EXPECT_EQ (tree.getNumChildren(), 40);
+    EXPECT_FLOAT_EQ (static_cast<float> (tree.getChildWithProperty ("id", "ghost").getProperty ("value")), 0.75f);
+    EXPECT_FLOAT_EQ (processor.valueTreeState.getRawParameterValue ("ghost")->load(), 0.25f);
+
+    writeFile ("Broken.preset", "tone = 0.1");
+    EXPECT_EQ (manager.readPreset ("Broken", tree).getErrorMessage(), "Preset file is not valid XML.");
+    EXPECT_EQ (manager.readPreset ("Missing", tree).getErrorMessage(), "Preset file does not exist.");
+
+    ASSERT_TRUE (manager.deletePreset ("Look").wasOk());
+    EXPECT_FALSE (folder.getChildFile ("Look.preset").exists());
+    EXPECT_EQ (manager.deletePreset ("Look").getErrorMessage(), "Preset file does not exist.");
+    EXPECT_EQ (manager.listPresetNames(), juce::StringArray ("Broken"));
+
+    // A file named by hand goes by its listed name.
+    writeFile ("By Hand.preset", declaration + "<PARAMETERS/>");
+    ASSERT_TRUE (manager.deletePreset ("By Hand").wasOk());
+    EXPECT_FALSE (folder.getChildFile ("By Hand.preset").exists());
+}

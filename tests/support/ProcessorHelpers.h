@@ -3,6 +3,7 @@
 #include "AudioDifference.h"
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
+#include "presets/FactoryPresetSound.h"
 
 #include <functional>
 #include <vector>
@@ -24,12 +25,7 @@ inline void setValue (QuorlAudioProcessor& processor, const juce::String& id, fl
 /** Sets the six sound parameters of a factory preset, as choosing it in the editor does. */
 inline void applyPresetSound (QuorlAudioProcessor& processor, const quorl::plugins::ombrel::FactoryPreset& preset)
 {
-    setValue (processor, "intensity", preset.settings.intensity);
-    setValue (processor, "tone", preset.settings.tone);
-    setValue (processor, "ghost", preset.settings.ghost);
-    setValue (processor, "incantation", preset.settings.incantation ? 1.0f : 0.0f);
-    setValue (processor, "outputTrim", preset.settings.outputTrimDb);
-    setValue (processor, "oversamplingMode", static_cast<float> (preset.oversamplingMode));
+    quorl::presets::applyFactoryPresetSound (processor.valueTreeState, preset);
 }
 
 /** Every parameter's current value, in catalogue order. */

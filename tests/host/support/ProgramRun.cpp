@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "CStrings.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,11 +20,7 @@ ProgramRun runProgram (const juce::File& program, const juce::StringArray& argum
     std::vector<std::string> words { program.getFullPathName().toStdString() };
     for (const auto& argument : arguments)
         words.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back (word.data());
-    argv.push_back (nullptr);
+    const CStrings argv (std::move (words));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -32,7 +30,7 @@ ProgramRun runProgram (const juce::File& program, const juce::StringArray& argum
 
     ProgramRun run;
     pid_t child = 0;
-    if (posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawn (&child, argv.get()[0], &actions, nullptr, argv.get(), environ) == 0)
     {
         int status = 0;
         waitpid (child, &status, 0);

@@ -3,6 +3,8 @@
 #include "OnOffButtonAttachment.h"
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
+#include "PresetChooser.h"
+#include "QuorlOmbrelLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,30 +25,6 @@ public:
     void updateValueLabels();
     void randomizeSequencerSteps();
 
-    /** Draws every control of the editor; tells them apart by component name. */
-    class QuorlOmbrelLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        ~QuorlOmbrelLookAndFeel() override;
-
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-        void drawButtonText (juce::Graphics&, juce::TextButton&,
-                             bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-        void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-        void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area,
-                                bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText,
-                                const juce::Drawable* icon, const juce::Colour* textColour) override;
-        juce::Font getPopupMenuFont() override;
-        void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
-                           int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
-        juce::Font getComboBoxFont (juce::ComboBox&) override;
-        void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
-        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-    };
-
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = quorl::OnOffButtonAttachment;
@@ -54,6 +32,9 @@ private:
     // Declared first so it outlives every child that draws with it.
     QuorlOmbrelLookAndFeel lookAndFeel;
     QuorlAudioProcessor& audioProcessor;
+
+    // The knobs' and buttons' tooltips show in this, drawn by the look-and-feel inside the editor.
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     // Never shown: its bounds are where paint() etches the wordmark.
     juce::Label wordmarkLabel;
@@ -92,7 +73,7 @@ private:
     std::unique_ptr<SliderAttachment> sequencerLengthAttachment;
     std::array<std::unique_ptr<ButtonAttachment>, quorl::numSequencerSteps> stepAttachments;
 
-    juce::ComboBox presetBox;
+    quorl::editor::PresetChooser presetBox;
     juce::Label presetLabel;
 
 public:

@@ -1,0 +1,40 @@
+# What the LV2 plug-in and the standalone app need beyond juce_add_plugin: the standalone's own
+# application class, and the factory presets as files that hosts' preset browsers read.
+
+# The framework's standalone app would stay silent without an audio device and die on SIGTERM.
+target_sources(QuorlOmbrel_Standalone PRIVATE Source/standalone/StandaloneApp.cpp)
+target_compile_definitions(QuorlOmbrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+set_source_files_properties(Source/standalone/StandaloneApp.cpp TARGET_DIRECTORY QuorlOmbrel_Standalone
+    PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
+
+# Debian's JUCE defines a default LV2 URI before the client reads the one juce_add_plugin wrote, so
+# the client and the preset writer get ours directly.
+set(quorl_lv2_uri_definition "JucePlugin_LV2URI=\"$<TARGET_PROPERTY:QuorlOmbrel,JUCE_LV2URI>\"")
+target_compile_definitions(QuorlOmbrel_LV2 PRIVATE "${quorl_lv2_uri_definition}")
+
+# The preset writer runs the plug-in's own processor over its own factory table, so the files
+# cannot drift from what choosing a preset in the editor does.
+set(quorl_preset_sources
+    tools/presets/main.cpp
+    tools/presets/FactoryStates.cpp
+    tools/presets/Lv2PresetFiles.cpp
+    tools/presets/VstPresetFile.cpp)
+add_executable(ombrel-presets ${quorl_preset_sources})
+target_link_libraries(ombrel-presets PRIVATE QuorlOmbrelInProcess)
+target_compile_definitions(ombrel-presets PRIVATE "${quorl_lv2_uri_definition}")
+set_source_files_properties(${quorl_preset_sources} PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
+
+get_target_property(quorl_lv2_bundle QuorlOmbrel_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+# After the framework's helper has written manifest.ttl, which it rewrites on every link.
+add_dependencies(QuorlOmbrel_LV2 ombrel-presets)
+add_custom_command(TARGET QuorlOmbrel_LV2 POST_BUILD
+    COMMAND ombrel-presets lv2 "${quorl_lv2_bundle}"
+    VERBATIM)
+
+set(QUORL_VST3_PRESETS "${CMAKE_BINARY_DIR}/presets/vst3")
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
+    COMMAND ombrel-presets vst3 "${QUORL_VST3_PRESETS}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
+    DEPENDS ombrel-presets
+    VERBATIM)
+add_custom_target(QuorlOmbrel_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/presets/vst3.stamp")

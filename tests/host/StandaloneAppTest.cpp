@@ -1,0 +1,89 @@
+// The standalone app on a machine without a sound card, as CI is: it opens its window with the
+// editor, says that there is no audio device, and quits cleanly on SIGTERM.
+
+#include "support/BuiltFormats.h"
+#include "support/ScratchFolder.h"
+#include "support/ScreenWindows.h"
+#include "support/StartedProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+namespace
+{
+using namespace quorl::test;
+
+/** Polls `condition` every 50 ms until it holds or `timeoutMs` passes. */
+template <typename Condition>
+bool eventually (Condition condition, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+size_t countColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return colours.size();
+}
+
+TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
+{
+    // A home of its own for the settings file, and an ALSA set-up that offers no device at all.
+    const ScratchFolder home;
+    const auto alsaConfig = home / "asound.conf";
+    alsaConfig.replaceWithText ("");
+    StartedProgram app (builtStandalone(), { "HOME=" + home.get().getFullPathName(),
+                                             "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() });
+    ASSERT_TRUE (app.isRunning());
+    const ScreenWindows screen (app.getProcessId());
+    ASSERT_TRUE (screen.isOpen()) << "needs an X display";
+
+    // The editor is drawn once the window holds far more colours than an empty frame.
+    std::optional<juce::Image> window;
+    EXPECT_TRUE (eventually ([&]
+    {
+        window = screen.grab ("Quorl Ombrel");
+        return window.has_value() && countColours (*window) > 200;
+    })) << (window.has_value() ? juce::String (countColours (*window)) + " colours" : juce::String ("no window")) << "\n"
+        << app.standardError();
+    ASSERT_TRUE (window.has_value());
+    EXPECT_GE (window->getWidth(), 1080);
+    EXPECT_GE (window->getHeight(), 640);
+
+    // The message box, drawn over the editor: its text and icon are more than a blank rectangle.
+    EXPECT_TRUE (eventually ([&]
+    {
+        const auto box = screen.grab ("No audio device");
+        return box.has_value() && countColours (*box) > 20;
+    })) << "no message on screen";
+    window = screen.grab ("Quorl Ombrel");
+    ASSERT_TRUE (window.has_value());
+    EXPECT_TRUE (app.standardError().contains ("could not open an audio device")) << app.standardError();
+
+    if (const auto* folder = std::getenv ("QUORL_PICTURE_DIR"))
+    {
+        juce::FileOutputStream out (juce::File (folder).getChildFile ("standalone-window.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (*window, out);
+    }
+
+    app.sendSignal (SIGTERM);
+    const auto status = app.waitForExit (10000);
+    ASSERT_TRUE (status.has_value()) << "still running, or killed by the signal";
+    EXPECT_EQ (*status, 0) << app.standardError();
+    EXPECT_TRUE ((home / ".config/Quorl Ombrel.settings").existsAsFile()) << "the settings were saved on the way out";
+}
+} // namespace

@@ -1,0 +1,94 @@
+// The LV2 bundle in hosts built on Debian's own lilv rather than the framework's: lv2info lists its
+// ports and presets, and a bare lilv host renders through it exactly what ombrel-render renders
+// through the VST3 with the same preset. No JUCE in this program: Debian's lilv and the framework's
+// copy would clash in one binary.
+
+#include "FloatWav.h"
+#include "LilvRender.h"
+#include "Spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+using namespace quorl::test;
+namespace fs = std::filesystem;
+
+constexpr auto pluginUri = "urn:quorl-audio:ombrel";
+
+class DebianLv2Host : public ::testing::Test
+{
+protected:
+    void TearDown() override { fs::remove_all (scratch); }
+
+    std::string path (const std::string& name) const { return (scratch / name).string(); }
+
+    fs::path scratch = [] {
+        auto folder = fs::temp_directory_path() / ("quorl-lilv-" + std::to_string (::testing::UnitTest::GetInstance()->random_seed())
+                                                   + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories (folder);
+        return folder;
+    }();
+};
+
+std::string readText (const std::string& file)
+{
+    std::ifstream in (file);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+TEST_F (DebianLv2Host, Lv2infoListsTheStereoPortsAndTheFactoryPresets)
+{
+    const auto lv2Path = "LV2_PATH=" + fs::path (QUORL_LV2_BUNDLE_PATH).parent_path().string();
+    ASSERT_EQ (runToCompletion ({ "lv2info", pluginUri }, { lv2Path }, path ("info.txt")), 0);
+    const auto info = readText (path ("info.txt"));
+
+    for (const auto* expected : { "Name:              Quorl Ombrel", "Audio In 1", "Audio In 2", "Audio Out 1", "Audio Out 2",
+                                  "http://lv2plug.in/ns/ext/state#interface", "Gentle Ember", "Mix Ombrel", "Tape Kiss",
+                                  "Spell Fire", "Ethereal Glow", "Deep Cauldron", "Quorl's Breath", "Poltergeist" })
+        EXPECT_NE (info.find (expected), std::string::npos) << expected << " missing from:\n" << info;
+    EXPECT_EQ (info.find ("Audio In 3"), std::string::npos) << "stereo only";
+    // No website or e-mail: the author lines must not point at the bundle's own files.
+    EXPECT_EQ (info.find ("Author Email"), std::string::npos) << info;
+    EXPECT_EQ (info.find ("Author Homepage"), std::string::npos) << info;
+}
+
+TEST_F (DebianLv2Host, RendersWhatOmbrelRenderRendersThroughTheVst3)
+{
+    FloatWav sine { 2, 48000, {} };
+    for (int n = 0; n < 24000; ++n)
+        for (int channel = 0; channel < 2; ++channel)
+            sine.samples.push_back (0.6f * static_cast<float> (std::sin (2.0 * M_PI * 310.0 * n / 48000.0 + 0.5 * M_PI * channel)));
+    ASSERT_TRUE (writeFloatWav (path ("sine.wav"), sine));
+
+    for (const std::string preset : { "Tape Kiss", "Poltergeist" })
+    {
+        SCOPED_TRACE (preset);
+        // The same block size on both sides, so the plug-in sees the very same calls: no tolerance.
+        ASSERT_EQ (runToCompletion ({ QUORL_RENDER_TOOL, "--bundle", QUORL_BUNDLE_PATH, "--preset", preset, "--block", "512",
+                                      "--float", path ("sine.wav"), "-o", path ("vst3.wav") },
+                                    {}, path ("render.txt")),
+                   0);
+        const auto fromVst3 = readFloatWav (path ("vst3.wav"));
+
+        std::string error;
+        const auto fromLilv = renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, preset, sine, 512, error);
+        ASSERT_TRUE (error.empty()) << error;
+
+        ASSERT_EQ (fromLilv.samples.size(), fromVst3.samples.size());
+        auto largest = 0.0f, loudest = 0.0f;
+        for (size_t i = 0; i < fromLilv.samples.size(); ++i)
+        {
+            largest = std::max (largest, std::abs (fromLilv.samples[i] - fromVst3.samples[i]));
+            loudest = std::max (loudest, std::abs (fromLilv.samples[i]));
+        }
+        EXPECT_EQ (largest, 0.0f);
+        EXPECT_GT (loudest, 0.05f);
+    }
+}
+} // namespace

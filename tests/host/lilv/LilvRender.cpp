@@ -1,0 +1,194 @@
+#include "LilvRender.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/presets/presets.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace quorl::test
+{
+namespace
+{
+    /** The URID map and unmap features: every URI gets the next number. */
+    class UridMap
+    {
+    public:
+        LV2_URID map (const char* uri)
+        {
+            for (size_t i = 0; i < uris.size(); ++i)
+                if (uris[i] == uri)
+                    return static_cast<LV2_URID> (i + 1);
+            uris.emplace_back (uri);
+            return static_cast<LV2_URID> (uris.size());
+        }
+
+        LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
+        LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle self, LV2_URID urid)
+                                      {
+                                          auto& all = static_cast<UridMap*> (self)->uris;
+                                          return urid >= 1 && urid <= all.size() ? all[urid - 1].c_str() : nullptr;
+                                      } };
+
+    private:
+        std::vector<std::string> uris;
+    };
+
+    using World = std::unique_ptr<LilvWorld, decltype (&lilv_world_free)>;
+    using Node = std::unique_ptr<LilvNode, decltype (&lilv_node_free)>;
+
+    Node uriNode (LilvWorld* world, const char* uri) { return { lilv_new_uri (world, uri), &lilv_node_free }; }
+
+    const LilvNode* findPreset (LilvWorld* world, const LilvPlugin* plugin, const std::string& label)
+    {
+        const auto presetClass = uriNode (world, LV2_PRESETS__Preset);
+        const auto labelProperty = uriNode (world, "http://www.w3.org/2000/01/rdf-schema#label");
+        const LilvNode* found = nullptr;
+        auto* presets = lilv_plugin_get_related (plugin, presetClass.get());
+        LILV_FOREACH (nodes, i, presets)
+        {
+            const auto* preset = lilv_nodes_get (presets, i);
+            lilv_world_load_resource (world, preset);
+            const Node name (lilv_world_get (world, preset, labelProperty.get(), nullptr), &lilv_node_free);
+            if (name != nullptr && label == lilv_node_as_string (name.get()))
+                found = preset;
+        }
+        // The nodes belong to the world's model, which outlives the list.
+        lilv_nodes_free (presets);
+        return found;
+    }
+} // namespace
+
+FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri, const std::string& presetLabel,
+                         const FloatWav& input, int blockSize, std::string& error)
+{
+    const auto fail = [&error] (const std::string& why)
+    {
+        error = why;
+        return FloatWav {};
+    };
+
+    const World world (lilv_world_new(), &lilv_world_free);
+    const Node bundleUri (lilv_new_file_uri (world.get(), nullptr, (bundle + "/").c_str()), &lilv_node_free);
+    lilv_world_load_bundle (world.get(), bundleUri.get());
+
+    const auto uri = uriNode (world.get(), pluginUri.c_str());
+    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri.get());
+    if (plugin == nullptr)
+        return fail ("no plug-in " + pluginUri + " in " + bundle);
+
+    UridMap urids;
+    const auto* preset = findPreset (world.get(), plugin, presetLabel);
+    std::unique_ptr<LilvState, decltype (&lilv_state_free)> state (
+        preset != nullptr ? lilv_state_new_from_world (world.get(), &urids.mapFeature, preset) : nullptr, &lilv_state_free);
+    if (state == nullptr)
+        return fail ("no preset \"" + presetLabel + "\"");
+
+    // What JUCE's LV2 client requires of a host: URIDs, options with the longest block, and the
+    // promise that blocks never exceed it.
+    std::int32_t maxBlock = blockSize, minBlock = 1;
+    const LV2_Options_Option options[] {
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (std::int32_t), urids.map (LV2_ATOM__Int), &maxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (std::int32_t), urids.map (LV2_ATOM__Int), &minBlock },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+    const LV2_Feature mapFeature { LV2_URID__map, &urids.mapFeature }, unmapFeature { LV2_URID__unmap, &urids.unmapFeature },
+        optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) },
+        boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* features[] { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+    std::unique_ptr<LilvInstance, decltype (&lilv_instance_free)> instance (
+        lilv_plugin_instantiate (plugin, input.sampleRate, features), &lilv_instance_free);
+    if (instance == nullptr)
+        return fail ("the plug-in did not instantiate");
+
+    const auto audioClass = uriNode (world.get(), LV2_CORE__AudioPort), inputClass = uriNode (world.get(), LV2_CORE__InputPort),
+               controlClass = uriNode (world.get(), LV2_CORE__ControlPort), atomClass = uriNode (world.get(), LV2_ATOM__AtomPort);
+
+    const auto ports = lilv_plugin_get_num_ports (plugin);
+    std::vector<float> minimum (ports), maximum (ports), defaults (ports);
+    lilv_plugin_get_port_ranges_float (plugin, minimum.data(), maximum.data(), defaults.data());
+
+    constexpr size_t atomCapacity = 1 << 16;
+    std::vector<std::vector<float>> audioIn, audioOut;
+    std::vector<std::vector<std::uint64_t>> atomBuffers; // 64-bit words keep the atoms aligned
+    std::vector<LV2_Atom*> atomOutputs;
+    std::vector<float> controls (ports);
+    audioIn.reserve (ports);
+    audioOut.reserve (ports);
+    atomBuffers.reserve (ports);
+
+    for (std::uint32_t index = 0; index < ports; ++index)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, index);
+        const auto isInput = lilv_port_is_a (plugin, port, inputClass.get());
+        if (lilv_port_is_a (plugin, port, audioClass.get()))
+        {
+            auto& buffers = isInput ? audioIn : audioOut;
+            buffers.emplace_back (static_cast<size_t> (blockSize));
+            lilv_instance_connect_port (instance.get(), index, buffers.back().data());
+        }
+        else if (lilv_port_is_a (plugin, port, atomClass.get()))
+        {
+            atomBuffers.emplace_back (atomCapacity / sizeof (std::uint64_t));
+            auto* atom = reinterpret_cast<LV2_Atom*> (atomBuffers.back().data());
+            if (isInput)
+            {
+                // An empty event sequence: no automation, no transport.
+                auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atom);
+                sequence->atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
+                sequence->body = { 0, 0 };
+            }
+            else
+            {
+                atomOutputs.push_back (atom);
+            }
+            lilv_instance_connect_port (instance.get(), index, atom);
+        }
+        else if (lilv_port_is_a (plugin, port, controlClass.get()))
+        {
+            controls[index] = std::isnan (defaults[index]) ? 0.0f : defaults[index];
+            lilv_instance_connect_port (instance.get(), index, &controls[index]);
+        }
+    }
+
+    if (audioIn.size() != static_cast<size_t> (input.channels) || audioOut.size() != audioIn.size())
+        return fail ("the plug-in's audio ports do not match the input's channels");
+
+    lilv_state_restore (state.get(), instance.get(), nullptr, nullptr, 0, features);
+    lilv_instance_activate (instance.get());
+
+    FloatWav output { input.channels, input.sampleRate, std::vector<float> (input.samples.size()) };
+    for (int start = 0; start < input.frames(); start += blockSize)
+    {
+        const auto length = std::min (blockSize, input.frames() - start);
+        for (int channel = 0; channel < input.channels; ++channel)
+            for (int n = 0; n < length; ++n)
+                audioIn[static_cast<size_t> (channel)][static_cast<size_t> (n)] =
+                    input.samples[static_cast<size_t> ((start + n) * input.channels + channel)];
+
+        // The plug-in's room to answer, given back before every run.
+        for (auto* atom : atomOutputs)
+            *atom = { static_cast<std::uint32_t> (atomCapacity - sizeof (LV2_Atom)), urids.map (LV2_ATOM__Chunk) };
+
+        lilv_instance_run (instance.get(), static_cast<std::uint32_t> (length));
+
+        for (int channel = 0; channel < input.channels; ++channel)
+            for (int n = 0; n < length; ++n)
+                output.samples[static_cast<size_t> ((start + n) * input.channels + channel)] =
+                    audioOut[static_cast<size_t> (channel)][static_cast<size_t> (n)];
+    }
+
+    lilv_instance_deactivate (instance.get());
+    return output;
+}
+} // namespace quorl::test

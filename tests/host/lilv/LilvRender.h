@@ -1,0 +1,15 @@
+#pragma once
+
+#include "FloatWav.h"
+
+#include <string>
+
+namespace quorl::test
+{
+/** Plays `input` through an LV2 plug-in as a bare command-line host built on Debian's lilv does:
+    loads `bundle`, restores the preset labelled `presetLabel` through the plug-in's state interface,
+    and runs consecutive blocks of at most `blockSize` frames with no transport. On failure returns
+    empty audio and says why in `error`. */
+FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri, const std::string& presetLabel,
+                         const FloatWav& input, int blockSize, std::string& error);
+} // namespace quorl::test

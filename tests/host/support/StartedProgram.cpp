@@ -1,0 +1,72 @@
+#include "StartedProgram.h"
+
+#include "CStrings.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+namespace quorl::test
+{
+StartedProgram::StartedProgram (const juce::File& program, const juce::StringArray& extraEnvironment)
+    : errorFile (juce::File::createTempFile ("err"))
+{
+    std::vector<std::string> extra;
+    for (const auto& variable : extraEnvironment)
+        extra.push_back (variable.toStdString());
+    const auto envp = CStrings::environmentWith (extra);
+    const CStrings argv ({ program.getFullPathName().toStdString() });
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    // Its output must not hold the test's own open: ctest waits for that to close.
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, errorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    if (posix_spawn (&child, argv.get()[0], &actions, nullptr, argv.get(), envp.get()) == 0)
+        processId = child;
+    posix_spawn_file_actions_destroy (&actions);
+}
+
+StartedProgram::~StartedProgram()
+{
+    if (isRunning())
+    {
+        sendSignal (SIGKILL);
+        waitForExit (5000);
+    }
+
+    errorFile.deleteFile();
+}
+
+bool StartedProgram::isRunning()
+{
+    if (processId <= 0 || reaped)
+        return false;
+
+    reaped = waitpid (processId, &waitStatus, WNOHANG) == processId;
+    return ! reaped;
+}
+
+void StartedProgram::sendSignal (int signal) const
+{
+    if (processId > 0 && ! reaped)
+        kill (processId, signal);
+}
+
+std::optional<int> StartedProgram::waitForExit (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (isRunning() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    if (reaped && WIFEXITED (waitStatus))
+        return WEXITSTATUS (waitStatus);
+
+    return std::nullopt;
+}
+} // namespace quorl::test
