@@ -1,9 +1,18 @@
 #include "SaturationEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+// The chain is compiled twice from the same source, for any x86-64 and for AVX2: every
+// stage is forced inline into the function that runs the chain, so each copy gets its own instructions.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    #define QUORL_WIDE_KERNEL 1
+#else
+    #define QUORL_WIDE_KERNEL 0
+#endif
 
 namespace quorl::plugins::ombrel
 {
@@ -71,15 +80,47 @@ namespace
 
     // A block runs through the chain in pieces of this many samples, each stage over a whole piece
     // before the next; a piece and its scratch stay in the first-level cache meanwhile.
-    constexpr size_t pieceSize = 256;
+    constexpr size_t pieceSize = 128;
 
     /** What the stages that go sample by sample leave for the vectorised ones, per channel. */
     struct PieceScratch
     {
         std::array<float, pieceSize> envelope; // the envelope follower after each sample
         std::array<float, pieceSize> carrier;  // the ring modulator's phase, then its sine
-        std::array<float, pieceSize> delayed;  // the ghost line's output
+        std::array<float, pieceSize> highPassed; // the ghost line's input
+        std::array<float, pieceSize> delayed;    // the ghost line's output
     };
+
+    /** Writes the high-passed piece into the line at `write` and reads the delayed piece, the same as
+        sample by sample with each read after its write, and returns the next write position. The
+        first `delay` samples read what the line held before the piece, so they are read before the
+        piece is written; the rest read the piece itself. Copies, rather than a loop with the
+        filters, keep the sample-by-sample loop short. */
+    forcedinline int passThroughLine (std::vector<float>& lineStorage, int write, int ghostDelay, PieceScratch& scratch,
+                                      size_t count) noexcept
+    {
+        auto* line = lineStorage.data();
+        const auto length = lineStorage.size();
+        const auto delay = static_cast<size_t> (juce::jmin (ghostDelay, static_cast<int> (length) - 1));
+        const auto start = static_cast<size_t> (write);
+
+        // Copies `n` samples between the line, from or to `position` with wrapping, and a plain array.
+        const auto wrapped = [length] (size_t position, size_t n, auto&& copy) {
+            const auto first = juce::jmin (n, length - position);
+            copy (position, 0, first);
+            copy (0, first, n - first);
+        };
+
+        const auto fromLine = juce::jmin (delay, count);
+        wrapped ((start + length - delay) % length, fromLine, [&] (size_t at, size_t to, size_t n) {
+            std::copy_n (line + at, n, scratch.delayed.data() + to);
+        });
+        std::copy_n (scratch.highPassed.data(), count - fromLine, scratch.delayed.data() + fromLine);
+        wrapped (start, count, [&] (size_t at, size_t from, size_t n) {
+            std::copy_n (scratch.highPassed.data() + from, n, line + at);
+        });
+        return static_cast<int> ((start + count) % length);
+    }
 
     forcedinline std::uint32_t bitsOf (float value) noexcept
     {
@@ -102,7 +143,7 @@ namespace
     /** e^x - 1 for 0 <= x <= 20, within about 2 ulp: a Cody-Waite reduction by ln 2 to |r| <= ln 2 / 2,
         e^r - 1 = r + r^2 q (r) with q a Chebyshev-fitted quartic, and a recombination without cancellation.
         Forced inline, as are the functions below, because the vectoriser only sees through inlined
-        calls. */
+        calls and each kernel must compile it with its own instructions. */
     forcedinline float expMinusOneOfSmallNonNegative (float x) noexcept
     {
         const auto shifted = x * 1.44269504088896341f + integerShift;
@@ -150,28 +191,28 @@ namespace
     }
 
     // The stages that carry state from sample to sample advance all channels in one loop: their filter
-    // chains are independent, so the processor overlaps them. Coefficients come by value, as a copy
-    // the compiler knows the stores to the samples cannot change.
+    // chains are independent, so the processor overlaps them. Their arithmetic is the plain chain's,
+    // operation for operation: a filter's feedback carries any other rounding along and grows it.
 
     /** Tone low-pass and tilt, in place, and the envelope follower into the scratch. */
     template <size_t channelCount>
-    void tiltAndFollowEnvelope (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
-                                std::array<float, SaturationEngine::maxChannels>& toneState,
-                                std::array<float, SaturationEngine::maxChannels>& envelopeState,
-                                std::array<PieceScratch, channelCount>& scratch) noexcept
+    struct TiltAndEnvelope
     {
         std::array<float, channelCount> low, env;
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            low[c] = toneState[c];
-            env[c] = envelopeState[c];
-        }
 
-        for (size_t n = 0; n < count; ++n)
+        forcedinline void step (const Coefficients& k, const std::array<float*, channelCount>& pieces,
+                                std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
         {
+            // Every channel's sample is loaded before any is stored: the oversampler keeps its channels
+            // a multiple of 4 KiB apart, and a load behind a store at the same offset in a 4 KiB page
+            // waits for that store.
+            std::array<float, channelCount> input;
+            for (size_t c = 0; c < channelCount; ++c)
+                input[c] = pieces[c][n];
+
             for (size_t c = 0; c < channelCount; ++c)
             {
-                const auto x = pieces[c][n];
+                const auto x = input[c];
 
                 low[c] = low[c] + (1.0f - k.toneCoefficient) * (x - low[c]);
 
@@ -191,72 +232,36 @@ namespace
                 scratch[c].envelope[n] = env[c];
             }
         }
+    };
 
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            toneState[c] = low[c];
-            envelopeState[c] = env[c];
-        }
-    }
-
-    /** The ghost voice's stateful half: high-pass into the delay line, the delayed read and the ring
-        modulator's phase, into the scratch. */
+    /** The ghost voice's high-pass and its ring modulator's phase, into the scratch. */
     template <size_t channelCount>
-    void runGhostLines (const std::array<float*, channelCount>& pieces, size_t count, Coefficients k,
-                        std::array<std::vector<float>, SaturationEngine::maxChannels>& lines,
-                        std::array<int, SaturationEngine::maxChannels>& writePositions,
-                        std::array<float, SaturationEngine::maxChannels>& highpassStates,
-                        std::array<float, SaturationEngine::maxChannels>& phaseStates,
-                        std::array<PieceScratch, channelCount>& scratch) noexcept
+    struct GhostHighpassAndPhase
     {
-        std::array<float*, channelCount> line;
-        std::array<int, channelCount> length, delay, write;
         std::array<float, channelCount> high, phase;
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            line[c] = lines[c].data();
-            length[c] = static_cast<int> (lines[c].size());
-            delay[c] = juce::jmin (k.ghostDelay, length[c] - 1);
-            write[c] = writePositions[c];
-            high[c] = highpassStates[c];
-            phase[c] = phaseStates[c];
-        }
 
-        for (size_t n = 0; n < count; ++n)
+        forcedinline void step (const Coefficients& k, const std::array<float*, channelCount>& pieces,
+                                std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
         {
             for (size_t c = 0; c < channelCount; ++c)
             {
                 const auto y = pieces[c][n];
                 high[c] = high[c] + (1.0f - k.ghostHighpass) * (y - high[c]);
-                line[c][write[c]] = y - high[c];
-
-                // Wrapping by comparison rather than modulo keeps an integer division out of the loop.
-                const auto read = write[c] - delay[c];
-                scratch[c].delayed[n] = line[c][read < 0 ? read + length[c] : read];
+                scratch[c].highPassed[n] = y - high[c];
 
                 scratch[c].carrier[n] = phase[c];
                 phase[c] += k.ghostPhaseStep;
                 if (phase[c] > twoPi)
                     phase[c] -= twoPi;
-
-                if (++write[c] == length[c])
-                    write[c] = 0;
             }
         }
-
-        for (size_t c = 0; c < channelCount; ++c)
-        {
-            writePositions[c] = write[c];
-            highpassStates[c] = high[c];
-            phaseStates[c] = phase[c];
-        }
-    }
+    };
 
     // The stateless stages, one channel at a time, in loops that vectorise.
 
     /** The envelope-dependent drive and the even bend. A loop of its own, apart from the saturator:
         one long dependency chain per sample leaves the processor fewer samples in flight. */
-    void drive (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    forcedinline void drive (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -267,7 +272,7 @@ namespace
     }
 
     /** The normalised tanh and the cubic bend. */
-    void saturate (float* samples, size_t count, const Coefficients& k) noexcept
+    forcedinline void saturate (float* samples, size_t count, const Coefficients& k) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -278,14 +283,14 @@ namespace
 
     /** Turns the carrier's phases into its sines. A loop of its own rather than part of the next one:
         a sine and a tanh in one dependency chain leave the processor fewer samples in flight. */
-    void computeCarrier (PieceScratch& scratch, size_t count) noexcept
+    forcedinline void computeCarrier (PieceScratch& scratch, size_t count) noexcept
     {
         for (size_t n = 0; n < count; ++n)
             scratch.carrier[n] = accurateSin (scratch.carrier[n]);
     }
 
     /** The ghost voice's stateless half: ring modulation, its saturator and the mix. */
-    void addGhostVoice (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    forcedinline void addGhostVoice (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -295,7 +300,7 @@ namespace
         }
     }
 
-    void applyOutputGain (float* samples, size_t count, float gain) noexcept
+    forcedinline void applyOutputGain (float* samples, size_t count, float gain) noexcept
     {
         for (size_t n = 0; n < count; ++n)
             samples[n] = juce::jlimit (-1.0f, 1.0f, gain * samples[n]);
@@ -303,6 +308,7 @@ namespace
 } // namespace
 
 SaturationEngine::SaturationEngine()
+    : instructionSet (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline)
 {
     for (auto& line : ghostBuffer)
         line.assign (ghostBufferSize, 0.0f);
@@ -367,7 +373,35 @@ void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block,
     if (channels <= 0 || static_cast<int> (block.getNumSamples()) <= 0)
         return;
 
-    if (channels == 2)
+    if (instructionSet == InstructionSet::avx2)
+        processWide (block, settings, fs);
+    else if (channels == 2)
+        processInPieces<2> (block, settings, fs);
+    else
+        processInPieces<1> (block, settings, fs);
+}
+
+bool SaturationEngine::isSupported (InstructionSet set) noexcept
+{
+#if QUORL_WIDE_KERNEL
+    if (set == InstructionSet::avx2)
+        return __builtin_cpu_supports ("avx2");
+#endif
+    return set == InstructionSet::baseline;
+}
+
+void SaturationEngine::setInstructionSet (InstructionSet set) noexcept
+{
+    if (isSupported (set))
+        instructionSet = set;
+}
+
+#if QUORL_WIDE_KERNEL
+__attribute__ ((target ("avx2")))
+#endif
+void SaturationEngine::processWide (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
+{
+    if (juce::jmin (static_cast<int> (block.getNumChannels()), numChannels) == 2)
         processInPieces<2> (block, settings, fs);
     else
         processInPieces<1> (block, settings, fs);
@@ -381,35 +415,80 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
     // On the stack: of a fixed size, it needs no allocation, before the first prepare or after.
     std::array<PieceScratch, channelCount> scratch;
 
-    // The tone filter, the envelope and the ghost line depend only on what comes before them, so each
-    // piece goes through the chain stage by stage: the stateful stages sample by sample, the costly
-    // stateless ones (the tanh and sine evaluations) in vectorised loops between them.
-    for (size_t start = 0; start < numSamples; start += pieceSize)
+    TiltAndEnvelope<channelCount> tilt;
+    GhostHighpassAndPhase<channelCount> ghost;
+    for (size_t c = 0; c < channelCount; ++c)
     {
-        const auto count = juce::jmin (pieceSize, numSamples - start);
+        tilt.low[c] = toneState[c];
+        tilt.env[c] = envelope[c];
+        ghost.high[c] = ghostHighpassState[c];
+        ghost.phase[c] = ghostPhase[c];
+    }
+
+    const auto piecesAt = [&block] (size_t start) {
         std::array<float*, channelCount> pieces;
         for (size_t c = 0; c < channelCount; ++c)
             pieces[c] = block.getChannelPointer (c) + start;
+        return pieces;
+    };
 
-        tiltAndFollowEnvelope (pieces, count, k, toneState, envelope, scratch);
+    // The tone filter, the envelope and the ghost line depend only on what comes before them, so each
+    // piece goes through the chain stage by stage: the stateful stages sample by sample, the costly
+    // stateless ones (the tanh and sine evaluations) in vectorised loops between them.
+    for (size_t n = 0; n < juce::jmin (pieceSize, numSamples); ++n)
+        tilt.step (k, piecesAt (0), scratch, n);
+
+    for (size_t start = 0; start < numSamples; start += pieceSize)
+    {
+        const auto count = juce::jmin (pieceSize, numSamples - start);
+        const auto pieces = piecesAt (start);
+        const auto next = piecesAt (start + count);
+        const auto nextCount = juce::jmin (pieceSize, numSamples - start - count);
+
         for (size_t c = 0; c < channelCount; ++c)
         {
             drive (pieces[c], count, k, scratch[c]);
             saturate (pieces[c], count, k);
         }
 
+        // The next piece's tone and envelope step along with this piece's ghost filters: the two
+        // chains of dependent operations overlap, instead of each waiting out its own latency. The
+        // drive has read this piece's envelope, so the next one can take its place in the scratch; the
+        // next piece is never longer than this one.
         if (k.ghostOn)
         {
-            runGhostLines (pieces, count, k, ghostBuffer, ghostWritePosition, ghostHighpassState, ghostPhase, scratch);
+            const auto both = juce::jmin (count, nextCount);
+            for (size_t n = 0; n < both; ++n)
+            {
+                ghost.step (k, pieces, scratch, n);
+                tilt.step (k, next, scratch, n);
+            }
+            for (size_t n = both; n < count; ++n)
+                ghost.step (k, pieces, scratch, n);
+
             for (size_t c = 0; c < channelCount; ++c)
             {
+                ghostWritePosition[c] = passThroughLine (ghostBuffer[c], ghostWritePosition[c], k.ghostDelay, scratch[c], count);
                 computeCarrier (scratch[c], count);
                 addGhostVoice (pieces[c], count, k, scratch[c]);
             }
         }
+        else
+        {
+            for (size_t n = 0; n < nextCount; ++n)
+                tilt.step (k, next, scratch, n);
+        }
 
         for (size_t c = 0; c < channelCount; ++c)
             applyOutputGain (pieces[c], count, k.outputGain);
+    }
+
+    for (size_t c = 0; c < channelCount; ++c)
+    {
+        toneState[c] = tilt.low[c];
+        envelope[c] = tilt.env[c];
+        ghostHighpassState[c] = ghost.high[c];
+        ghostPhase[c] = ghost.phase[c];
     }
 }
 } // namespace quorl::plugins::ombrel

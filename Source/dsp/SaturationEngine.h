@@ -46,11 +46,29 @@ public:
     /** The sequencer's smoothed gate, 0 (dry) .. 1 (processed). */
     float sequencerGate = 0.0f;
 
+    /** The instructions the chain runs on. The engine picks the widest the processor has; both give
+        the same output to within float rounding. */
+    enum class InstructionSet
+    {
+        baseline, // any x86-64 (SSE2) or other processor
+        avx2      // 8 floats at a time. Without fused multiply-adds: their different rounding would
+                  // build up in the filters' feedback and grow past float rounding of the output.
+    };
+
+    static bool isSupported (InstructionSet) noexcept;
+    InstructionSet getInstructionSet() const noexcept { return instructionSet; }
+    /** Lets tests run the baseline path on a processor that would pick the wide one. Ignored for a
+        set the processor lacks. */
+    void setInstructionSet (InstructionSet) noexcept;
+
 private:
     /** The chain over a block, with the channel count fixed so that both channels share one loop
         wherever the chain goes sample by sample. */
     template <size_t channelCount>
-    void processInPieces (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
+    forcedinline void processInPieces (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
+
+    /** processInPieces compiled for AVX2. */
+    void processWide (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
     std::array<float, maxChannels> envelope {};
@@ -62,5 +80,6 @@ private:
     std::array<float, maxChannels> ghostPhase {};
     double sampleRate = 44100.0;
     int numChannels = 2;
+    InstructionSet instructionSet;
 };
 } // namespace quorl::plugins::ombrel

@@ -1,17 +1,46 @@
 #include "SequencerGate.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace quorl::plugins::ombrel
 {
+namespace
+{
+    /** Steps since the song start at sample n; never decreases with n, since the tempo is positive. */
+    std::int64_t stepsSinceStart (const SequencerClock& clock, int n) noexcept
+    {
+        const auto beat = clock.startBeat + (clock.beatsPerMinute / 60.0) * n / clock.sampleRate;
+        // Far outside any song the position is meaningless; keep the arithmetic defined.
+        return static_cast<std::int64_t> (juce::jlimit (-4.0e15, 4.0e15, std::floor (4.0 * beat)));
+    }
+
+    int stepIndex (std::int64_t steps, int length) noexcept
+    {
+        const auto index = static_cast<int> (steps % length);
+        return index < 0 ? 0 : index;
+    }
+
+    /** The first sample after `first` and before `end` on a later step than `first`, or `end`. A binary
+        search over the same per-sample arithmetic, so a step starts on exactly the sample it would
+        start on if every sample were asked, at a few evaluations per step instead of one per sample. */
+    int endOfStep (const SequencerClock& clock, int first, int end) noexcept
+    {
+        const auto steps = stepsSinceStart (clock, first);
+        auto low = first, high = end; // the step holds at low; high is at or after its end
+        while (high - low > 1)
+        {
+            const auto middle = low + (high - low) / 2;
+            (stepsSinceStart (clock, middle) == steps ? low : high) = middle;
+        }
+        return high;
+    }
+} // namespace
+
 int sequencerStepAt (const SequencerClock& clock, int length, int n) noexcept
 {
-    const auto beat = clock.startBeat + (clock.beatsPerMinute / 60.0) * n / clock.sampleRate;
-    // Far outside any song the position is meaningless; keep the arithmetic defined.
-    const auto step = static_cast<std::int64_t> (juce::jlimit (-4.0e15, 4.0e15, std::floor (4.0 * beat)));
-    const auto index = static_cast<int> (step % length);
-    return index < 0 ? 0 : index;
+    return stepIndex (stepsSinceStart (clock, n), length);
 }
 
 void applySequencerGate (float& gate,
@@ -26,16 +55,32 @@ void applySequencerGate (float& gate,
     const auto length = juce::jlimit (1, static_cast<int> (pattern.steps.size()), pattern.length);
     const auto channels = juce::jmin (wet.getNumChannels(), dry.getNumChannels());
 
-    for (int n = 0; n < numSamples; ++n)
+    // The glide goes sample by sample into a short run of gains; the blend then goes channel by
+    // channel over plain arrays, which the compiler vectorises.
+    constexpr int run = 256;
+    std::array<float, run> gains;
+    for (int start = 0; start < numSamples; start += run)
     {
-        const auto step = sequencerStepAt (clock, length, firstSample + n);
-        const auto target = pattern.steps[static_cast<size_t> (step)] ? 1.0f : 0.0f;
-        gate = gate + glide * (target - gate);
+        const auto count = juce::jmin (run, numSamples - start);
+        const auto end = firstSample + start + count;
+        for (int from = firstSample + start; from < end;)
+        {
+            const auto to = endOfStep (clock, from, end);
+            const auto target = pattern.steps[static_cast<size_t> (sequencerStepAt (clock, length, from))] ? 1.0f : 0.0f;
+            for (auto n = from; n < to; ++n)
+            {
+                gate = gate + glide * (target - gate);
+                gains[static_cast<size_t> (n - firstSample - start)] = gate;
+            }
+            from = to;
+        }
 
         for (size_t ch = 0; ch < channels; ++ch)
         {
-            const auto d = dry.getSample (static_cast<int> (ch), n);
-            wet.setSample (static_cast<int> (ch), n, d + (wet.getSample (static_cast<int> (ch), n) - d) * gate);
+            auto* w = wet.getChannelPointer (ch) + start;
+            const auto* d = dry.getChannelPointer (ch) + start;
+            for (size_t n = 0; n < static_cast<size_t> (count); ++n)
+                w[n] = d[n] + (w[n] - d[n]) * gains[n];
         }
     }
 }

@@ -97,6 +97,32 @@ namespace
         return centredArc (knob.getX() - 24.0f + rx, knob.getY() - 24.0f + ry, rx, ry, stepArcStart, guideArcEnd);
     }
 
+    // What the glow's colour reaches: a band along the arc, as chords between points spaced along it,
+    // each chord's bounds widened by half the widest stroke and a margin for the anti-aliased edge and
+    // for the curve bulging past the chord. A band rather than the arc's bounding box, which would take
+    // in the knob and every step button. Twelve chords: more make clipping to the many rectangles cost
+    // more than the pixels saved; fewer make boxes wide enough for their edges to cut anti-aliased
+    // shapes nearby, which a clipped repaint blends a level off from a full one.
+    juce::RectangleList<int> guideArcArea (juce::Rectangle<int> intensityKnob)
+    {
+        constexpr int chords = 12;
+        const auto arc = guideArc (intensityKnob);
+        const auto length = arc.getLength();
+        const auto radius = static_cast<float> (juce::jmin (intensityKnob.getWidth(), intensityKnob.getHeight())) / 2.0f + 24.0f;
+        const auto chord = length / static_cast<float> (chords);
+        const auto reach = 3.0f + 3.0f + chord * chord / (8.0f * radius); // stroke, margin, bulge
+
+        juce::RectangleList<int> area;
+        auto from = arc.getPointAlongPath (0.0f);
+        for (int i = 1; i <= chords; ++i)
+        {
+            const auto to = arc.getPointAlongPath (chord * static_cast<float> (i));
+            area.add (juce::Rectangle<float> (from, to).expanded (reach).getSmallestIntegerContainer());
+            from = to;
+        }
+        return area;
+    }
+
     // The meter and the glow depend on the displayed levels only through these two, which lets the
     // timer repaint just what a tick changes on screen.
     int litMeterSegments (float level)
@@ -334,12 +360,13 @@ void QuorlAudioEditor::timerCallback()
     displayedGlowLevel = std::fma (0.78f, displayedGlowLevel, 0.22f * glow);
 
     // Most ticks change nothing on screen, and repainting the whole window every time cost a quarter
-    // of the frame. The meter well's edges cut only pixel-aligned shapes, so repainting it alone
-    // gives exactly the pixels of a full repaint. The guide arc runs under the knob and the steps,
-    // where a partial repaint would re-blend anti-aliased edges; its rare changes repaint it all.
+    // of the frame. A repaint paints everything under its area again from the background up, so
+    // repainting just the meter well, or just the band the glow reaches, gives the pixels of a full
+    // repaint, as long as the area's edges cut no anti-aliased shape (see guideArcArea).
     if (guideGlowColour (displayedGlowLevel) != glowBefore)
-        repaint();
-    else if (litMeterSegments (displayedOutputLevel) != litBefore)
+        for (const auto& area : guideArcArea (intensitySlider.getBounds()))
+            repaint (area);
+    if (litMeterSegments (displayedOutputLevel) != litBefore)
         repaint (meterWell (static_cast<float> (getWidth()), toneSlider.getBounds()).getSmallestIntegerContainer());
 }
 

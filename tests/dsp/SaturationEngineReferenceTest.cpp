@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -114,11 +115,14 @@ const Signal signals[] = {
 
 /** Runs a stereo pair (the signal, and the signal at half level) through the engine in uneven blocks
     and through two reference channels; returns the largest difference on either channel. */
-double largestDeviation (const Settings& settings, float rate, const Signal& signal)
+double largestDeviation (const Settings& settings, float rate, const Signal& signal, SaturationEngine::InstructionSet set)
 {
     // 44.1 kHz runs unprepared, as the processor does before its first prepare; the others are 8x
     // oversampled rates, whose 3.5 ms ghost delay needs the line that prepare sizes for them.
     SaturationEngine engine;
+    engine.setInstructionSet (set);
+    if (engine.getInstructionSet() != set)
+        return -1.0;
     if (rate > 44100.0f)
         engine.prepare (rate / 8.0, 1024, 2);
 
@@ -155,8 +159,16 @@ double largestDeviation (const Settings& settings, float rate, const Signal& sig
 }
 } // namespace
 
-TEST (SaturationEngineReference, MatchesThePlainChainWithinFloatRounding)
+/** Each instruction set the engine can run on, whichever the machine would pick. */
+class SaturationEngineReference : public testing::TestWithParam<SaturationEngine::InstructionSet>
 {
+};
+
+TEST_P (SaturationEngineReference, MatchesThePlainChainWithinFloatRounding)
+{
+    if (! SaturationEngine::isSupported (GetParam()))
+        GTEST_SKIP() << "this processor lacks the instructions";
+
     double largest = 0.0;
 
     for (const float rate : { 44100.0f, 192000.0f, 352800.0f, 1536000.0f })
@@ -170,10 +182,31 @@ TEST (SaturationEngineReference, MatchesThePlainChainWithinFloatRounding)
                             SCOPED_TRACE (juce::String (rate) + " Hz, " + signal.name + ", intensity " + juce::String (intensity)
                                           + ", tone " + juce::String (tone) + ", ghost " + juce::String (ghost)
                                           + (incantation ? ", incantation" : ""));
-                            const auto deviation = largestDeviation (settings, rate, signal);
-                            EXPECT_LE (deviation, 2.0e-6);
+                            const auto deviation = largestDeviation (settings, rate, signal, GetParam());
+                            EXPECT_GE (deviation, 0.0) << "the engine did not take the instruction set";
+                            EXPECT_LE (deviation, 1.0e-6);
                             largest = juce::jmax (largest, deviation);
                         }
 
     RecordProperty ("largestDeviation", juce::String (largest, 3, true).toStdString());
+    std::printf ("largest deviation %.3g\n", largest);
+}
+
+INSTANTIATE_TEST_SUITE_P (InstructionSets, SaturationEngineReference,
+                          testing::Values (SaturationEngine::InstructionSet::baseline,
+                                           SaturationEngine::InstructionSet::avx2),
+                          [] (const auto& info) {
+                              return info.param == SaturationEngine::InstructionSet::baseline ? std::string ("Baseline")
+                                                                                              : std::string ("Avx2");
+                          });
+
+TEST (SaturationEngineInstructions, TheBaselineIsAlwaysThereAndTheWidestIsPicked)
+{
+    using Set = SaturationEngine::InstructionSet;
+    EXPECT_TRUE (SaturationEngine::isSupported (Set::baseline));
+
+    SaturationEngine engine;
+    EXPECT_EQ (engine.getInstructionSet(), SaturationEngine::isSupported (Set::avx2) ? Set::avx2 : Set::baseline);
+    engine.setInstructionSet (Set::baseline);
+    EXPECT_EQ (engine.getInstructionSet(), Set::baseline);
 }
