@@ -18,7 +18,7 @@ namespace
                 skipSpace();
                 if (! startsWith ("<!--"))
                     break;
-                if (! skipPast ("-->"))
+                if (! skipSection ("<!--", "-->"))
                     return false;
             }
 
@@ -58,12 +58,12 @@ namespace
                     }
                     else if (startsWith ("<!--"))
                     {
-                        if (! skipPast ("-->"))
+                        if (! skipSection ("<!--", "-->"))
                             return false;
                     }
                     else if (startsWith ("<![CDATA["))
                     {
-                        if (! skipPast ("]]>"))
+                        if (! skipSection ("<![CDATA[", "]]>"))
                             return false;
                     }
                     else if (p[1] == '!' || p[1] == '?')
@@ -108,6 +108,14 @@ namespace
                 return false;
             p += at + static_cast<int> (std::strlen (ascii));
             return true;
+        }
+
+        // As the framework does, the search for the end starts after the whole opening, so "<!-->"
+        // opens a comment rather than being one.
+        bool skipSection (const char* opening, const char* closing) noexcept
+        {
+            p += static_cast<int> (std::strlen (opening));
+            return skipPast (closing);
         }
 
         bool readName() noexcept

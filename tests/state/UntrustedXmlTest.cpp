@@ -1,7 +1,6 @@
 #include "support/NestedDocument.h"
 
 #include <state/UntrustedXml.h>
-#include <state/XmlNesting.h>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +47,7 @@ TEST (UntrustedXml, Utf8MustBeWellFormed)
 // others fall under the same rules.
 TEST (UntrustedXml, TextThatWouldHangOrCrashTheParserIsRefused)
 {
+    const auto deep = juce::String::repeatedString ("<B>", 100000).toStdString();
     const std::pair<const char*, std::string> cases[] = {
         { "instruction then text inside an element", "<A><?x?>t</A>" },
         { "the same after a declaration", declaration + "<PARAMETERS><?pi?>0.5</PARAMETERS>" },
@@ -59,7 +59,7 @@ TEST (UntrustedXml, TextThatWouldHangOrCrashTheParserIsRefused)
         { "an unterminated declaration", "<?xml version=\"1.0\"" },
         { "malformed UTF-8 inside a document", declaration + "<A b=\"\xd7\xc0\"/>" },
         { "malformed UTF-8 right before the end", declaration + "<A/>\xf0" },
-        { "nesting one level past the limit", quorl::test::nestedDocument (quorl::maxXmlNestingDepth + 1).toStdString() },
+        { "nesting one level past the limit", quorl::test::nestedDocument (257).toStdString() },
         { "nesting that overflows the stack", quorl::test::nestedDocument (30000).toStdString() },
         // The parser skips an unknown entity up to the next ';', and ends an element at a stray
         // quote: a check that read either differently would miss the nesting after it.
@@ -67,6 +67,10 @@ TEST (UntrustedXml, TextThatWouldHangOrCrashTheParserIsRefused)
           "<A>&q <B x=\" ;" + quorl::test::nestedDocument (30000).fromFirstOccurrenceOf ("?>", false, false).toStdString() + "</A>" },
         { "nesting hidden behind a stray quote",
           "<A \">" + juce::String::repeatedString ("<B>", 30000).toStdString() + "\"</A>" },
+        // The parser looks for a comment's end only after the four characters that open it.
+        { "nesting after a comment that seems to close itself", "<!--> <A/> -->" + deep },
+        { "the same with one more dash", "<!---> <A/> -->" + deep },
+        { "nesting hidden in a seeming CDATA section", "<A><!--> <![CDATA[ -->" + deep + "]]></A>" },
     };
 
     for (const auto& [what, text] : cases)
@@ -84,7 +88,8 @@ TEST (UntrustedXml, OrdinaryDocumentsParseAsTheFrameworkParsesThem)
         "  \n" + declaration + "<!-- a comment --><PARAMETERS><!-- c -->text</PARAMETERS>",
         declaration + "<PARAMETERS note=\"&lt;?x?&gt; caf\xc3\xa9\">&lt;?x?&gt; &amp;</PARAMETERS>",
         "<A b='/>' c=\"x>y\" d=\"&#60;&#x3E;&QUOT;\"><![CDATA[<B><C>]]><D\n e = \"1\"/>t</A>trailing <junk",
-        quorl::test::nestedDocument (quorl::maxXmlNestingDepth).toStdString(),
+        quorl::test::nestedDocument (256).toStdString(),
+        "<!--> not yet -->\n<!---> still not --><A><!--> <B> --><![CDATA[ ]> <C> ]]]><D/></A>",
     };
 
     for (const auto& text : cases)
