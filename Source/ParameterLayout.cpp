@@ -1,10 +1,31 @@
 #include "ParameterLayout.h"
 
+#include <cmath>
+
 namespace quorl
 {
 juce::String stepParameterId (int index)
 {
     return "step" + juce::String (index);
+}
+
+bool readsAsOn (float value) noexcept
+{
+    return value > 0.5f;
+}
+
+int readsAsWhole (float value) noexcept
+{
+    return static_cast<int> (std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, value)));
+}
+
+float soundValueOf (const juce::String& paramId, float value)
+{
+    if (paramId == "incantation" || paramId == "sequencerEnabled" || paramId.startsWith ("step"))
+        return readsAsOn (value) ? 1.0f : 0.0f;
+    if (paramId == "oversamplingMode" || paramId == "sequencerLength")
+        return static_cast<float> (readsAsWhole (value));
+    return value;
 }
 
 std::vector<dsp::FloatParameterSpec> makeParameterSpecs()

@@ -18,4 +18,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 /** "step0" ... "step31". */
 juce::String stepParameterId (int index);
+
+/** The on/off parameters sound on above one half. */
+bool readsAsOn (float value) noexcept;
+
+/** The choices and the step count sound as the nearest whole number, halves to even. */
+int readsAsWhole (float value) noexcept;
+
+/** A parameter's value as the sound reads it, so that two values that sound alike compare equal. */
+float soundValueOf (const juce::String& paramId, float value);
 } // namespace quorl

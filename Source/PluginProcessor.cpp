@@ -39,11 +39,6 @@ float readOr (const std::atomic<float>* raw, float fallback) noexcept
     return std::isfinite (value) ? value : fallback;
 }
 
-int roundHalfToEven (float value) noexcept
-{
-    return static_cast<int> (std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, value)));
-}
-
 void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
     for (int ch = 0; ch < channels; ++ch)
@@ -117,14 +112,14 @@ QuorlAudioProcessor::Snapshot QuorlAudioProcessor::takeSnapshot() const noexcept
     snapshot.settings.intensity = readOr (raw (intensityIndex), 0.32f);
     snapshot.settings.tone = readOr (raw (toneIndex), -0.12f);
     snapshot.settings.ghost = readOr (raw (ghostIndex), 0.0f);
-    snapshot.settings.incantation = readOr (raw (incantationIndex), 0.0f) > 0.5f;
+    snapshot.settings.incantation = quorl::readsAsOn (readOr (raw (incantationIndex), 0.0f));
     snapshot.settings.outputTrimDb = readOr (raw (outputTrimIndex), 0.0f);
-    snapshot.oversamplingMode = juce::jlimit (0, 2, roundHalfToEven (readOr (raw (oversamplingModeIndex), 1.0f)));
-    snapshot.sequencerEnabled = readOr (raw (sequencerEnabledIndex), 0.0f) > 0.5f;
-    snapshot.pattern.length = roundHalfToEven (readOr (raw (sequencerLengthIndex), 16.0f));
+    snapshot.oversamplingMode = juce::jlimit (0, 2, quorl::readsAsWhole (readOr (raw (oversamplingModeIndex), 1.0f)));
+    snapshot.sequencerEnabled = quorl::readsAsOn (readOr (raw (sequencerEnabledIndex), 0.0f));
+    snapshot.pattern.length = quorl::readsAsWhole (readOr (raw (sequencerLengthIndex), 16.0f));
 
     for (size_t step = 0; step < snapshot.pattern.steps.size(); ++step)
-        snapshot.pattern.steps[step] = readOr (raw (firstStepIndex + static_cast<int> (step)), 0.0f) > 0.5f;
+        snapshot.pattern.steps[step] = quorl::readsAsOn (readOr (raw (firstStepIndex + static_cast<int> (step)), 0.0f));
 
     return snapshot;
 }

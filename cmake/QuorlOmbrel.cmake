@@ -2,7 +2,7 @@
 # QUORL_PLUGIN_FORMATS asks for them), the tests and the benchmarks all link.
 juce_add_plugin(QuorlOmbrel
     PRODUCT_NAME "Quorl Ombrel"
-    VERSION 0.1.0
+    VERSION ${PROJECT_VERSION}
     COMPANY_NAME "Quorl Audio"
     COMPANY_WEBSITE ""
     COMPANY_EMAIL ""
@@ -20,7 +20,7 @@ juce_add_plugin(QuorlOmbrel
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(QuorlOmbrel PRIVATE
+set(QUORL_SOURCES
     Source/PluginProcessor.cpp
     Source/ParameterLayout.cpp
     Source/state/StateBlock.cpp
@@ -37,7 +37,9 @@ target_sources(QuorlOmbrel PRIVATE
     Source/dsp/SaturationEngine.cpp
     Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp
-    Source/presets/PresetManager.cpp)
+    Source/presets/PresetManager.cpp
+    Source/presets/PresetFileStamp.cpp)
+target_sources(QuorlOmbrel PRIVATE ${QUORL_SOURCES})
 
 target_include_directories(QuorlOmbrel PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 
@@ -57,13 +59,7 @@ target_link_libraries(QuorlOmbrel
     PUBLIC
         juce::juce_recommended_config_flags)
 
-set_source_files_properties(
-    Source/PluginProcessor.cpp Source/ParameterLayout.cpp Source/state/StateBlock.cpp Source/state/UntrustedXml.cpp
-    Source/state/XmlNesting.cpp Source/state/UntrustedFile.cpp Source/state/LocaleFreeNumber.cpp
-    Source/state/ParameterTreeSanitiser.cpp Source/editor/PluginEditor.cpp Source/editor/PresetChooser.cpp
-    Source/editor/PresetDialog.cpp Source/editor/QuorlOmbrelLookAndFeel.cpp Source/editor/Theme.cpp
-    Source/dsp/SaturationEngine.cpp Source/dsp/FactoryPresets.cpp
-    Source/dsp/SequencerGate.cpp Source/presets/PresetManager.cpp
+set_source_files_properties(${QUORL_SOURCES}
     TARGET_DIRECTORY QuorlOmbrel
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
 
@@ -84,6 +80,5 @@ target_include_directories(QuorlOmbrelInProcess INTERFACE
     $<TARGET_PROPERTY:QuorlOmbrel,INCLUDE_DIRECTORIES>)
 target_compile_definitions(QuorlOmbrelInProcess INTERFACE
     $<TARGET_PROPERTY:QuorlOmbrel,COMPILE_DEFINITIONS>)
-find_package(PkgConfig REQUIRED)
 pkg_check_modules(QUORL_GUI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa)
 target_link_libraries(QuorlOmbrelInProcess INTERFACE PkgConfig::QUORL_GUI_LIBS)

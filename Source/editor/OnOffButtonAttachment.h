@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterLayout.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace quorl
@@ -26,7 +28,7 @@ private:
     void showValue (float value)
     {
         const juce::ScopedValueSetter<bool> showing (updatingButton, true);
-        button.setToggleState (value > 0.5f, juce::sendNotificationSync);
+        button.setToggleState (readsAsOn (value), juce::sendNotificationSync);
     }
 
     void buttonClicked (juce::Button*) override

@@ -349,7 +349,7 @@ void QuorlAudioEditor::randomizeSequencerSteps()
 
 void QuorlAudioEditor::timerCallback()
 {
-    presetBox.refreshIfParametersChanged();
+    presetBox.refresh();
 
     const auto output = audioProcessor.outputLevel.load (std::memory_order_relaxed);
     const auto glow = audioProcessor.glowLevel.load (std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #include "PresetChooser.h"
 
+#include "ParameterLayout.h"
 #include "presets/FactoryPresetSound.h"
 #include "state/ParameterTreeSanitiser.h"
 #include "Theme.h"
@@ -24,7 +25,8 @@ namespace
         return index >= 0 && index < static_cast<int> (factoryPresets().size()) ? index : -1;
     }
 
-    /** True when the parameter holds the value, within what a host's normalised round trip changes. */
+    /** True when the parameter sounds as the value would, within what a host's normalised round
+        trip changes: an on/off parameter at 0.8 holds "on". */
     bool holds (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
     {
         auto* parameter = state.getParameter (id);
@@ -32,8 +34,8 @@ namespace
             return true;
 
         const auto& range = parameter->getNormalisableRange();
-        const auto current = parameter->convertFrom0to1 (parameter->getValue());
-        return std::abs (current - range.snapToLegalValue (value)) <= 1.0e-4f * (range.end - range.start);
+        const auto current = soundValueOf (id, parameter->convertFrom0to1 (parameter->getValue()));
+        return std::abs (current - soundValueOf (id, range.snapToLegalValue (value))) <= 1.0e-4f * (range.end - range.start);
     }
 
     template <typename Values>
@@ -113,6 +115,11 @@ PresetChooser::~PresetChooser()
 juce::PopupMenu PresetChooser::createMenu()
 {
     readUserPresets();
+    if (shownUserPreset.isNotEmpty() && findUserPreset (shownUserPreset) == nullptr)
+    {
+        shownUserPreset.clear();
+        showLoadedPreset();
+    }
     const auto factoryShown = shownUserPreset.isEmpty() ? getSelectedId() : 0;
 
     juce::PopupMenu menu;
@@ -149,15 +156,18 @@ void PresetChooser::chooseItem (int itemId)
     {
         askForSaveName();
     }
-    else if (itemId == deletePresetId && shownUserPreset.isNotEmpty())
+    else if (const auto* shown = findUserPreset (shownUserPreset); itemId == deletePresetId && shown != nullptr)
     {
-        askToDelete (shownUserPreset);
+        askToDelete (*shown);
     }
 }
 
-void PresetChooser::refreshIfParametersChanged()
+void PresetChooser::refresh()
 {
-    if (parametersChanged.exchange (false))
+    const auto folderChanged = shownUserPreset.isNotEmpty() && ! isShownPresetAsRead();
+    if (folderChanged)
+        readUserPresets();
+    if (parametersChanged.exchange (false) || folderChanged)
         showLoadedPreset();
 }
 
@@ -175,11 +185,27 @@ void PresetChooser::readUserPresets()
     userPresets.clear();
     for (const auto& name : names)
     {
+        // Stamped before reading: a change in between makes the stamp stale, never the values.
+        const auto file = presetManager.findPresetFile (name);
+        const auto stamp = presets::PresetFileStamp::of (file);
         juce::ValueTree tree;
         const auto read = presetManager.readPreset (name, tree);
-        userPresets.push_back ({ name, read.wasOk() ? valuesIn (tree, audioProcessor.valueTreeState)
-                                                    : std::map<juce::String, float> {} });
+        userPresets.push_back ({ name, file, stamp,
+                                 read.wasOk() ? valuesIn (tree, audioProcessor.valueTreeState) : std::map<juce::String, float> {} });
     }
+}
+
+const PresetChooser::UserPreset* PresetChooser::findUserPreset (const juce::String& name) const
+{
+    const auto found = std::find_if (userPresets.begin(), userPresets.end(), [&name] (const auto& p) { return p.name == name; });
+    return found != userPresets.end() ? &*found : nullptr;
+}
+
+bool PresetChooser::isShownPresetAsRead() const
+{
+    const auto* shown = findUserPreset (shownUserPreset);
+    return shown != nullptr && shown->stamp.has_value() && presetManager.findPresetFile (shown->name) == shown->file
+           && presets::PresetFileStamp::of (shown->file) == shown->stamp;
 }
 
 bool PresetChooser::isLoaded (const UserPreset& preset) const
@@ -192,15 +218,11 @@ void PresetChooser::showLoadedPreset()
 {
     auto& state = audioProcessor.valueTreeState;
     const auto& presets = factoryPresets();
-    const auto findUser = [this] (const juce::String& name)
-    {
-        return std::find_if (userPresets.begin(), userPresets.end(), [&name] (const auto& p) { return p.name == name; });
-    };
 
     // The preset shown keeps its place while it is loaded, even where another one matches as well.
     if (shownUserPreset.isNotEmpty())
     {
-        if (const auto shown = findUser (shownUserPreset); shown != userPresets.end() && isLoaded (*shown))
+        if (const auto* shown = findUserPreset (shownUserPreset); shown != nullptr && isLoaded (*shown))
             return;
     }
     else if (const auto shown = factoryIndexOf (getSelectedId()); shown >= 0 && quorl::editor::isLoaded (state, presets[static_cast<size_t> (shown)]))
@@ -330,13 +352,15 @@ void PresetChooser::save (const juce::String& name)
     showUserPreset (presetManager.getPresetFile (name).getFileNameWithoutExtension());
 }
 
-void PresetChooser::askToDelete (const juce::String& name)
+void PresetChooser::askToDelete (const UserPreset& preset)
 {
     auto& d = openDialog();
-    d.ask ("DELETE PRESET", "Delete the preset " + quoted (name) + "? Its file goes for good.", "DELETE");
-    d.onConfirm = [this, name]
+    d.ask ("DELETE PRESET", "Delete the preset " + quoted (preset.name) + "? Its file goes for good.", "DELETE");
+    // The file as it was shown, not whatever the name leads to by the time the user confirms.
+    d.onConfirm = [this, file = preset.file, stamp = preset.stamp]
     {
-        const auto result = presetManager.deletePreset (name);
+        const auto result = stamp.has_value() ? presetManager.deletePresetFile (file, *stamp)
+                                              : juce::Result::fail ("Preset file does not exist.");
         if (result.failed())
             return dialog->showError (result.getErrorMessage());
 
@@ -349,6 +373,17 @@ void PresetChooser::askToDelete (const juce::String& name)
 
 void PresetChooser::showPopup()
 {
+    // The framework marks its box's menu active (for screen readers, and so that it opens once and
+    // closes with the box) only on its own way in, which comes back here.
+    if (! isPopupActive())
+    {
+        juce::ComboBox::keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        return;
+    }
+    if (menuShown)
+        return;
+    menuShown = true;
+
     auto menu = createMenu();
     menu.setLookAndFeel (&getLookAndFeel());
 
@@ -365,6 +400,7 @@ void PresetChooser::showPopup()
     {
         if (safeThis == nullptr)
             return;
+        safeThis->menuShown = false;
         safeThis->hidePopup();
         if (result != 0)
             safeThis->chooseItem (result);

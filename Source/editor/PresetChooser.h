@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorl::editor
@@ -27,10 +28,11 @@ public:
     /** What the box shows when the loaded values are no preset's. */
     static const juce::String customText;
 
-    /** Menu item ids: the factory presets have 1 ... 8, the user presets firstUserPresetId on. */
+    /** Menu item ids: the factory presets have 1 ... 8, the two actions theirs below the user
+        presets, which take firstUserPresetId on, as many as the folder holds. */
+    static constexpr int savePresetId = 901;
+    static constexpr int deletePresetId = 902;
     static constexpr int firstUserPresetId = 1001;
-    static constexpr int savePresetId = 9001;
-    static constexpr int deletePresetId = 9002;
 
     /** The menu as it opens now; it reads the preset folder again. */
     juce::PopupMenu createMenu();
@@ -38,9 +40,10 @@ public:
     /** Does what choosing the item with this id from the menu last created does. */
     void chooseItem (int itemId);
 
-    /** Looks again which preset is loaded, when a parameter changed since the last look; the
-        editor's timer calls it, as parameters may change on any thread. */
-    void refreshIfParametersChanged();
+    /** Looks again which preset is loaded when a parameter changed since the last look, or when
+        the shown preset's file was removed, replaced or rewritten; the editor's timer calls it, as
+        parameters may change on any thread and the folder in any program. */
+    void refresh();
 
     /** The save or delete dialog, while one is open. */
     PresetDialog* getOpenDialog() const;
@@ -51,7 +54,9 @@ private:
     struct UserPreset
     {
         juce::String name;
-        std::map<juce::String, float> values; // the parameters its file names, as loading sets them
+        juce::File file;
+        std::optional<presets::PresetFileStamp> stamp; // the version of the file read
+        std::map<juce::String, float> values;         // the parameters it names, as loading sets them
     };
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -59,6 +64,8 @@ private:
 
     void readUserPresets();
     bool isLoaded (const UserPreset& preset) const;
+    const UserPreset* findUserPreset (const juce::String& name) const;
+    bool isShownPresetAsRead() const;
     void showLoadedPreset();
     void showUserPreset (const juce::String& name);
     void loadUserPreset (const juce::String& name);
@@ -69,7 +76,7 @@ private:
     void describeSaveName();
     void askToReplace (const juce::String& name);
     void save (const juce::String& name);
-    void askToDelete (const juce::String& name);
+    void askToDelete (const UserPreset& preset);
 
     QuorlAudioProcessor& audioProcessor;
     presets::PresetManager& presetManager;
@@ -77,6 +84,7 @@ private:
     juce::String shownUserPreset; // empty unless the box shows a user preset
     std::unique_ptr<PresetDialog> dialog;
     std::atomic<bool> parametersChanged { false };
+    bool menuShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetChooser)
 };

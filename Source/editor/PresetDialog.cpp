@@ -30,7 +30,10 @@ namespace
 
 PresetDialog::PresetDialog()
 {
-    setWantsKeyboardFocus (true);
+    // Its controls hold the focus, never the dialog itself, whose neighbours Tab would reach.
+    setWantsKeyboardFocus (false);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     styleLine (titleLabel, makeUiFont (12.0f, "Bold"), inkMuted.brighter (0.35f));
     styleLine (messageLabel, makeUiFont (15.0f, "Medium"), inkColour);
@@ -74,6 +77,11 @@ PresetDialog::PresetDialog()
     addAndMakeVisible (cancelButton);
 }
 
+PresetDialog::~PresetDialog()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
 void PresetDialog::ask (const juce::String& title, const juce::String& message, const juce::String& confirmText,
                         std::optional<juce::String> initialName)
 {
@@ -93,8 +101,26 @@ void PresetDialog::ask (const juce::String& title, const juce::String& message, 
     }
 
     resized();
-    if (isShowing())
-        (nameField.isVisible() ? static_cast<juce::Component&> (nameField) : *this).grabKeyboardFocus();
+    focusFirstControl();
+}
+
+void PresetDialog::focusFirstControl()
+{
+    if (! isShowing())
+        return;
+    if (nameField.isVisible())
+        nameField.grabKeyboardFocus();
+    else
+        (confirmButton.isEnabled() ? confirmButton : cancelButton).grabKeyboardFocus();
+}
+
+void PresetDialog::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // A control behind the question must not take keys while it is open: Return would toggle it.
+    auto* parent = getParentComponent();
+    if (focusedComponent != nullptr && parent != nullptr && isShowing() && parent->isParentOf (focusedComponent)
+        && ! isParentOf (focusedComponent))
+        focusFirstControl();
 }
 
 void PresetDialog::setNameNote (const juce::String& note) { noteLabel.setText (note, juce::dontSendNotification); }

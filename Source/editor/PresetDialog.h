@@ -10,11 +10,14 @@ namespace quorl::editor
 /** A question drawn inside the editor, over a dimmed copy of it: a title, a message, optionally a
     name field with a line beneath it, a line for errors and two buttons. It never blocks: the
     buttons, Return and Escape call back, and the owner decides what follows. Lays itself over its
-    parent's whole area when added. */
-class PresetDialog : public juce::Component
+    parent's whole area when added, and keeps the keyboard to itself while it asks: Tab cycles
+    through its own controls, and focus that lands behind it comes back. */
+class PresetDialog : public juce::Component,
+                     private juce::FocusChangeListener
 {
 public:
     PresetDialog();
+    ~PresetDialog() override;
 
     /** Puts a new question: with a name field when initialName is given. Clears the error line. */
     void ask (const juce::String& title, const juce::String& message, const juce::String& confirmText,
@@ -46,6 +49,8 @@ public:
 
 private:
     juce::Rectangle<int> panelBounds() const;
+    void focusFirstControl();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     juce::Label titleLabel, messageLabel, noteLabel, errorLabel;
 

@@ -40,12 +40,20 @@ juce::File PresetManager::findPresetFile (const juce::String& name) const
     if (sanitizePresetName (name).isNotEmpty() && isRegularFile (mapped))
         return mapped;
 
-    // A file put in the folder by hand keeps its own name ("My Preset"), and is listed by it.
+    // A file put in the folder by hand keeps its own name ("My Preset"), and is listed by it. The
+    // framework reads a name such as "~x" as a path of its own, so the file must be checked to be
+    // in the folder, not only spelled as if it were.
     if (name.isNotEmpty() && ! name.containsAnyOf ("/\\"))
-        if (const auto asNamed = presetDirectory.getChildFile (name + presetExtension); isRegularFile (asNamed))
+        if (const auto asNamed = presetDirectory.getChildFile (name + presetExtension);
+            isInFolder (asNamed) && asNamed.getFileName() == name + presetExtension && isRegularFile (asNamed))
             return asNamed;
 
     return mapped;
+}
+
+bool PresetManager::isInFolder (const juce::File& file) const
+{
+    return file.getParentDirectory() == presetDirectory && file.getFileName().endsWith (presetExtension);
 }
 
 juce::Result PresetManager::savePreset (const juce::String& name)
@@ -100,6 +108,17 @@ juce::Result PresetManager::deletePreset (const juce::String& name)
     const auto file = findPresetFile (name);
     if (! isRegularFile (file))
         return juce::Result::fail ("Preset file does not exist.");
+
+    return file.deleteFile() ? juce::Result::ok() : juce::Result::fail ("Could not delete preset file.");
+}
+
+juce::Result PresetManager::deletePresetFile (const juce::File& file, const PresetFileStamp& shown)
+{
+    const auto now = PresetFileStamp::of (file);
+    if (! isInFolder (file) || ! now.has_value() || ! isRegularFile (file))
+        return juce::Result::fail ("Preset file does not exist.");
+    if (*now != shown)
+        return juce::Result::fail ("Preset file has changed since it was shown.");
 
     return file.deleteFile() ? juce::Result::ok() : juce::Result::fail ("Could not delete preset file.");
 }

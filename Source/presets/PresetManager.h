@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetFileStamp.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace quorl::presets
@@ -24,17 +26,26 @@ public:
         delete preset file.". */
     juce::Result deletePreset (const juce::String& name);
 
+    /** Removes exactly this preset file of the folder, and only while it is the version `shown`
+        describes: what a user confirms is what goes. Fails as deletePreset does, or with "Preset
+        file has changed since it was shown." */
+    juce::Result deletePresetFile (const juce::File& file, const PresetFileStamp& shown);
+
     /** Every name here loads its own file. */
     juce::StringArray listPresetNames() const;
 
     juce::File getPresetFile (const juce::String& name) const;
+
+    /** The file the name loads, existing or not: the one it maps to or, failing that, the one of
+        the folder named so by hand. */
+    juce::File findPresetFile (const juce::String& name) const;
 
     /** Keeps ASCII letters, digits, '-', '_' and inner spaces (as underscores), so a name can
         never reach outside the preset folder. */
     static juce::String sanitizePresetName (const juce::String& name);
 
 private:
-    juce::File findPresetFile (const juce::String& name) const;
+    bool isInFolder (const juce::File& file) const;
 
     juce::AudioProcessorValueTreeState& state;
     juce::File presetDirectory;

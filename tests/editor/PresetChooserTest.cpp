@@ -107,6 +107,11 @@ TEST (PresetChooser, ShowsThePresetWhoseValuesAreLoaded)
           [] (EditorHarness& h) { h.set ("outputTrim", -2.0f + 30.0f * 0.5e-4f); }, "Tape Kiss" },
         { "Tape Kiss just beyond a host's round trip", [&] (EditorHarness& h) { setSound (h, tapeKiss); },
           [] (EditorHarness& h) { h.set ("outputTrim", -2.0f + 30.0f * 3.0e-4f); }, "Custom" },
+        // On/off values count as the sound reads them: on above one half.
+        { "Tape Kiss with its incantation at 0.8", [&] (EditorHarness& h) { setSound (h, tapeKiss); },
+          [] (EditorHarness& h) { h.set ("incantation", 0.8f); }, "Tape Kiss" },
+        { "Tape Kiss with its incantation at 0.5", [&] (EditorHarness& h) { setSound (h, tapeKiss); },
+          [] (EditorHarness& h) { h.set ("incantation", 0.5f); }, "Custom" },
         { "the sequencer is no part of a factory preset", [&] (EditorHarness& h) { setSound (h, tapeKiss); },
           [] (EditorHarness& h)
           {
@@ -224,6 +229,7 @@ TEST (PresetChooser, ChoosingTheShownPresetAgainAppliesItAgain)
     h.set ("intensity", 0.9f);
     ASSERT_EQ (chooser.getText(), "Tape Kiss");
     chooser.showPopup();
+    deliverPendingMessages();
     auto* menu = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menu, nullptr);
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
@@ -232,6 +238,31 @@ TEST (PresetChooser, ChoosingTheShownPresetAgainAppliesItAgain)
     EXPECT_NEAR (h.get ("intensity"), 0.58f, 1.0e-5f);
     EXPECT_EQ (shownAfterTick (h), "Tape Kiss");
     EXPECT_FALSE (chooser.isPopupActive());
+}
+
+TEST (PresetChooser, TheOpenMenuIsMarkedOpenOpensOnceAndGoesWithTheBox)
+{
+    EditorHarness h;
+    quorl::test::showOnScreen (h.open());
+    auto& chooser = chooserOf (h);
+    const auto openMenus = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); };
+
+    chooser.showPopup();
+    deliverPendingMessages();
+    ASSERT_EQ (openMenus(), 1);
+    EXPECT_TRUE (chooser.isPopupActive());
+    EXPECT_TRUE (chooser.getAccessibilityHandler()->getCurrentState().isExpanded()) << "what a screen reader is told";
+
+    // Pressed again, by a screen reader or by the keyboard, while it is open.
+    chooser.showPopup();
+    chooser.getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    chooser.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    deliverPendingMessages();
+    EXPECT_EQ (openMenus(), 1);
+
+    h.editor.reset();
+    deliverPendingMessages();
+    EXPECT_EQ (openMenus(), 0);
 }
 
 //==============================================================================
@@ -478,4 +509,144 @@ TEST_F (UserPresets, TheDialogIsDrawnOverTheDimmedEditor)
 
     // Closing the editor with the dialog open leaves nothing behind.
     h.editor.reset();
+}
+
+TEST_F (UserPresets, DeletingRemovesTheFileShownOrNothing)
+{
+    const auto byHand = folder.getChildFile ("My Preset.preset");
+    const auto saved = folder.getChildFile ("My_Preset.preset");
+    const juce::String handMade { "<PARAMETERS><PARAM id=\"ghost\" value=\"0.37\"/></PARAMETERS>" };
+
+    struct Situation
+    {
+        const char* what;
+        std::function<void (UserPresets&)> whileAsking;
+        const char* error;
+        bool byHandRemains;
+    };
+    const Situation situations[] {
+        { "nothing changes", [] (UserPresets&) {}, "", false },
+        // Another instance saves under the shown name: the name now leads to its new file.
+        { "the name now loads another file", [] (UserPresets& f) { ASSERT_TRUE (f.manager.savePreset ("My Preset").wasOk()); },
+          "", false },
+        { "the file was rewritten", [&] (UserPresets&) { ASSERT_TRUE (byHand.replaceWithText (handMade + " ")); },
+          "Preset file has changed since it was shown.", true },
+        { "the file was removed", [&] (UserPresets&) { ASSERT_TRUE (byHand.deleteFile()); }, "Preset file does not exist.", false },
+    };
+
+    for (const auto& s : situations)
+    {
+        SCOPED_TRACE (s.what);
+        saved.deleteFile();
+        ASSERT_TRUE (byHand.replaceWithText (handMade));
+        chooser().chooseItem (menuIdOf ("My Preset"));
+        ASSERT_EQ (chooser().getText(), "My Preset");
+
+        chooser().chooseItem (PresetChooser::deletePresetId);
+        ASSERT_EQ (dialog().getTitle(), "DELETE PRESET");
+        s.whileAsking (*this);
+        const auto savedBefore = saved.existsAsFile();
+        h.click (dialog().confirmButton);
+
+        EXPECT_EQ (byHand.existsAsFile(), s.byHandRemains);
+        EXPECT_EQ (saved.existsAsFile(), savedBefore) << "another file than the one shown";
+        if (juce::String (s.error).isEmpty())
+            EXPECT_EQ (chooser().getOpenDialog(), nullptr);
+        else
+            EXPECT_EQ (dialog().getError(), s.error);
+        if (auto* d = chooser().getOpenDialog())
+            h.click (d->cancelButton);
+    }
+}
+
+TEST_F (UserPresets, TheBoxFollowsTheFolder)
+{
+    h.set ("ghost", 0.61f);
+    ASSERT_TRUE (manager.savePreset ("Gone").wasOk());
+    chooser().chooseItem (menuIdOf ("Gone"));
+    ASSERT_EQ (shownAfterTick (h), "Gone");
+
+    // Removed by another instance or a file manager: the next tick shows it is gone...
+    ASSERT_TRUE (folder.getChildFile ("Gone.preset").deleteFile());
+    EXPECT_EQ (shownAfterTick (h), "Custom");
+    EXPECT_FALSE (menuTexts().contains (deleteItem));
+
+    // ... and so does the menu, opened before any tick.
+    ASSERT_TRUE (manager.savePreset ("Gone").wasOk());
+    chooser().chooseItem (menuIdOf ("Gone"));
+    ASSERT_TRUE (folder.getChildFile ("Gone.preset").deleteFile());
+    EXPECT_FALSE (menuTexts().contains (deleteItem));
+    EXPECT_EQ (chooser().getText(), "Custom");
+}
+
+TEST_F (UserPresets, NoTwoMenuItemsShareAnIdHoweverManyPresets)
+{
+    for (int i = 0; i < 8001; ++i)
+        ASSERT_TRUE (folder.getChildFile ("p" + juce::String (i) + ".preset").replaceWithText ("<PARAMETERS/>"));
+
+    std::set<int> ids;
+    int items = 0;
+    const auto menu = chooser().createMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSeparator)
+        {
+            ids.insert (it.getItem().itemID);
+            ++items;
+        }
+    EXPECT_EQ (items, 8 + 8001 + 1);
+    EXPECT_EQ (static_cast<int> (ids.size()), items);
+
+    chooser().chooseItem (menuIdOf (saveItem));
+    EXPECT_EQ (dialog().getTitle(), "SAVE PRESET");
+}
+
+TEST_F (UserPresets, TheDialogKeepsTheKeyboardWhileItAsks)
+{
+    quorl::test::showOnScreen (*h.editor);
+    h.set ("intensity", 0.9f);
+    auto* peer = h.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto press = [peer] (int key, juce::ModifierKeys modifiers = {})
+    {
+        peer->handleKeyPress (juce::KeyPress (key, modifiers, 0));
+        deliverPendingMessages();
+    };
+    const auto focusIsInDialog = [this]
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr && dialog().isParentOf (focused);
+    };
+
+    for (const auto itemId : { PresetChooser::savePresetId, PresetChooser::firstUserPresetId })
+    {
+        SCOPED_TRACE (itemId == PresetChooser::savePresetId ? "save" : "delete");
+        if (itemId != PresetChooser::savePresetId)
+        {
+            ASSERT_TRUE (manager.savePreset ("Kept").wasOk());
+            chooser().chooseItem (menuIdOf ("Kept"));
+            chooser().chooseItem (PresetChooser::deletePresetId);
+        }
+        else
+        {
+            chooser().chooseItem (itemId);
+        }
+        deliverPendingMessages();
+        ASSERT_TRUE (focusIsInDialog());
+
+        for (int i = 0; i < 6; ++i)
+        {
+            press (juce::KeyPress::tabKey, i % 2 == 0 ? juce::ModifierKeys() : juce::ModifierKeys::shiftModifier);
+            EXPECT_TRUE (focusIsInDialog()) << "after Tab " << i;
+        }
+
+        // Focus put behind it by other means comes back before a key can reach a control there.
+        chooser().grabKeyboardFocus();
+        deliverPendingMessages();
+        EXPECT_TRUE (focusIsInDialog());
+        press (juce::KeyPress::downKey);
+        EXPECT_NEAR (h.get ("intensity"), 0.9f, 1.0e-6f) << "a factory preset was applied behind the dialog";
+
+        press (juce::KeyPress::escapeKey);
+        EXPECT_EQ (chooser().getOpenDialog(), nullptr);
+    }
 }

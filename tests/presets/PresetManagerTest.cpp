@@ -112,6 +112,32 @@ TEST_F (PresetFixture, HostileNamesNeverLeaveTheFolder)
         EXPECT_EQ (f.getParentDirectory(), folder) << f.getFullPathName();
 }
 
+// The framework reads "~x" as a path of its own, which lands in the working folder when no user
+// "x" exists: no operation may reach a file there, whatever the name.
+TEST_F (PresetFixture, NamesTheFrameworkReadsAsPathsReachNoFileOutside)
+{
+    const auto outside = home.getFolder().getChildFile ("cwd");
+    ASSERT_TRUE (outside.createDirectory());
+    const juce::String names[] = { "~x", "~nobody-here", "~" };
+    const auto outsideFile = [&outside] (const juce::String& name) { return juce::File (outside.getFullPathName() + "/" + name + ".preset"); };
+    for (const auto& name : names)
+        ASSERT_TRUE (outsideFile (name).replaceWithText (declaration + "<PARAMETERS><PARAM id=\"ghost\" value=\"0.9\"/></PARAMETERS>"));
+
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    outside.setAsCurrentWorkingDirectory();
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        juce::ValueTree tree;
+        EXPECT_EQ (manager.readPreset (name, tree).getErrorMessage(), "Preset file does not exist.");
+        EXPECT_EQ (manager.loadPreset (name).getErrorMessage(), "Preset file does not exist.");
+        EXPECT_EQ (manager.deletePreset (name).getErrorMessage(), "Preset file does not exist.");
+        EXPECT_TRUE (outsideFile (name).existsAsFile());
+    }
+    previous.setAsCurrentWorkingDirectory();
+    EXPECT_NE (processor.valueTreeState.getRawParameterValue ("ghost")->load(), 0.9f);
+}
+
 TEST_F (PresetFixture, ANameWithNothingLeftIsRefused)
 {
     // It would write the hidden ".preset", which no name could load again.
