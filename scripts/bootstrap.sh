@@ -42,13 +42,43 @@ if [ -f "$JUCE_DIR/.unpacked" ]; then
   exit 0
 fi
 
+# The archive this machine's own apt sources use for its release (one-line or deb822 format), so a
+# local mirror or proxy serves JUCE's source as it serves every other package.
+machine_archive() {
+  local release
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  {
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      awk -v release="$release" '$1 == "deb" || $1 == "deb-src" {
+        i = 2
+        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == release) print $i }'
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      awk -v release="$release" 'BEGIN { RS = "" } {
+        uris = ""; suites = ""; enabled = 1
+        n = split($0, lines, "\n")
+        for (k = 1; k <= n; k++) {
+          if (lines[k] ~ /^URIs:/) { uris = lines[k]; sub(/^URIs:[ \t]*/, "", uris) }
+          if (lines[k] ~ /^Suites:/) { suites = " " lines[k] " " }
+          if (lines[k] ~ /^Enabled:[ \t]*no/) enabled = 0
+        }
+        if (enabled && index(suites, " " release " ") > 0) { split(uris, u, /[ \t]+/); print u[1] } }' "$f"
+    done
+  } | head -n 1
+}
+
 # Debian trixie carries JUCE 8; fetch its source package through a private apt configuration so the
 # machine's own sources stay untouched and no trixie binary is ever installed.
+archive=$(machine_archive)
+if [ -z "$archive" ]; then
+  echo "bootstrap: no Debian archive found in this machine's apt sources to fetch JUCE's source from" >&2
+  exit 1
+fi
 work="$CACHE_ROOT/apt-juce"
 rm -rf "$work"
 mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/sources.list.d" "$work/src"
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
-  > "$work/sources.list"
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive trixie main" > "$work/sources.list"
 apt_opts=(-o "Dir::Etc::sourcelist=$work/sources.list" -o "Dir::Etc::sourceparts=$work/sources.list.d"
           -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "APT::Sandbox::User=root")
 

@@ -12,17 +12,21 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 quorl_jobs() { nproc 2>/dev/null || echo 2; }
 
-# configure_and_build BUILD_DIR [extra cmake args...] -- [targets...]
+# quorl_build BUILD_DIR [extra cmake args...] -- [targets...]: configures the folder when it is new
+# or when the arguments differ from the last configuration's, then builds the targets (all if none).
 quorl_build() {
   local dir="$1"; shift
   local cmake_args=() targets=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
   [ "${1:-}" = "--" ] && shift
   targets=("$@")
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$QUORL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DJUCE_DIR="$JUCE_DIR" -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-      "${cmake_args[@]}" >/dev/null
+  local configure=(cmake -S "$QUORL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    -DJUCE_DIR="$JUCE_DIR" -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    "${cmake_args[@]}")
+  local stamp="$dir/.quorl-configured-with"
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${configure[*]}" ]; then
+    "${configure[@]}" >/dev/null
+    printf '%s' "${configure[*]}" > "$stamp"
   fi
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$dir" -j "$(quorl_jobs)" --target "${targets[@]}"

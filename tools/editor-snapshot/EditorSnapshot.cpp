@@ -11,12 +11,12 @@
 #include "ScopedHome.h"
 #include "editor/PluginEditor.h"
 #include "editor/PresetChooser.h"
+#include "state/LocaleFreeNumber.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <X11/Xlib.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -34,12 +34,10 @@ int usage (const juce::String& problem)
 
 std::optional<float> parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    char* end = nullptr;
-    const auto value = std::strtof (trimmed.toRawUTF8(), &end);
-    if (trimmed.isEmpty() || end == nullptr || *end != '\0')
-        return std::nullopt;
-    return value;
+    const auto trimmed = text.trim().toStdString();
+    if (const auto value = quorl::parseLocaleFreeNumber (trimmed))
+        return static_cast<float> (*value);
+    return std::nullopt;
 }
 
 template <typename ComponentType>
