@@ -7,6 +7,12 @@ target_compile_definitions(QuorlOmbrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN
 set_source_files_properties(Source/standalone/StandaloneApp.cpp TARGET_DIRECTORY QuorlOmbrel_Standalone
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
 
+# The standalone app offers JACK (and PipeWire's JACK), as Linux musicians run it. Only the device
+# module's own source needs to know: the framework loads libjack when the app runs, and the rest of
+# the shared code compiles as before.
+set_property(SOURCE "${JUCE_DIR}/modules/juce_audio_devices/juce_audio_devices.cpp" TARGET_DIRECTORY QuorlOmbrel
+    APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+
 # Debian's JUCE defines a default LV2 URI before the client reads the one juce_add_plugin wrote, so
 # the client and the preset writer get ours directly.
 set(quorl_lv2_uri_definition "JucePlugin_LV2URI=\"$<TARGET_PROPERTY:QuorlOmbrel,JUCE_LV2URI>\"")

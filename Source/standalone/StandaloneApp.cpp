@@ -1,6 +1,7 @@
-// The standalone app: the framework's plug-in window and audio set-up, plus the two things a
-// musician on a bare machine needs from it: it says so when no audio device opens, instead of
-// sitting silently, and it quits cleanly when the session or a service manager sends SIGTERM.
+// The standalone app: the framework's plug-in window and audio set-up, plus what a Linux musician
+// needs from it: it starts on JACK when a JACK server runs, it says so when no audio device opens,
+// instead of sitting silently, and it quits cleanly when the session or a service manager sends
+// SIGTERM.
 
 #include <juce_audio_plugin_client/detail/juce_IncludeModuleHeaders.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -49,7 +50,12 @@ public:
         // The handler only sets a flag; the message thread turns it into an ordinary quit.
         startTimer (50);
 
+        const auto firstStart = ! appProperties.getUserSettings()->containsKey ("audioSetup");
         auto holder = std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);
+        // JACK's inputs are ports the user routes, not a microphone beside the speakers: the
+        // framework's guard against feedback would only keep the effect silent there.
+        if (firstStart && startOnJackIfItRuns (holder->deviceManager))
+            holder->getMuteInputValue().setValue (false);
         const auto hasDevice = holder->deviceManager.getCurrentAudioDevice() != nullptr;
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
@@ -77,6 +83,23 @@ public:
     }
 
 private:
+    // A musician who runs a JACK server (or PipeWire's) expects the app on it, where the framework
+    // would start on the sound card. Only on a first start: a device chosen since stays chosen.
+    static bool startOnJackIfItRuns (juce::AudioDeviceManager& devices)
+    {
+        for (auto* type : devices.getAvailableDeviceTypes())
+        {
+            if (type->getTypeName() != "JACK")
+                continue;
+            type->scanForDevices(); // lists nothing unless a server answers
+            if (type->getDeviceNames (false).isEmpty())
+                return false;
+            devices.setCurrentAudioDeviceType (type->getTypeName(), true);
+            return devices.getCurrentAudioDevice() != nullptr;
+        }
+        return false;
+    }
+
     void reportMissingDevice()
     {
         std::cerr << noDeviceMessage << std::endl;

@@ -153,6 +153,15 @@ TEST (Lv2Plugin, OffersEachFactoryPresetByNameWithItsSound)
     for (int index = 0; index < lv2->getNumPrograms(); ++index)
         programs.add (lv2->getProgramName (index));
 
+    // Only the factory presets: no "Default" that restores nothing.
+    juce::StringArray factoryNames;
+    for (const auto& preset : quorl::plugins::ombrel::SaturationEngine::getFactoryPresets())
+        factoryNames.add (preset.name);
+    auto offered = programs;
+    offered.sort (false);
+    factoryNames.sort (false);
+    EXPECT_EQ (offered, factoryNames);
+
     for (const auto& preset : quorl::plugins::ombrel::SaturationEngine::getFactoryPresets())
     {
         const auto index = programs.indexOf (preset.name);

@@ -1,7 +1,10 @@
 // The standalone app on a machine without a sound card, as CI is: it opens its window with the
-// editor, says that there is no audio device, and quits cleanly on SIGTERM.
+// editor, says that there is no audio device, and quits cleanly on SIGTERM; and with a JACK server
+// running it plays through JACK.
 
+#include "support/AudioFixtures.h"
 #include "support/BuiltFormats.h"
+#include "support/ProgramRun.h"
 #include "support/ScratchFolder.h"
 #include "support/ScreenWindows.h"
 #include "support/StartedProgram.h"
@@ -9,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <set>
+
+#include <unistd.h>
 
 namespace
 {
@@ -44,7 +50,7 @@ TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
     const ScratchFolder home;
     const auto alsaConfig = home / "asound.conf";
     alsaConfig.replaceWithText ("");
-    StartedProgram app (builtStandalone(), { "HOME=" + home.get().getFullPathName(),
+    StartedProgram app (builtStandalone().getFullPathName(), { "HOME=" + home.get().getFullPathName(),
                                              "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() });
     ASSERT_TRUE (app.isRunning());
     const ScreenWindows screen (app.getProcessId());
@@ -85,5 +91,50 @@ TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
     ASSERT_TRUE (status.has_value()) << "still running, or killed by the signal";
     EXPECT_EQ (*status, 0) << app.standardError();
     EXPECT_TRUE ((home / ".config/Quorl Ombrel.settings").existsAsFile()) << "the settings were saved on the way out";
+}
+
+/** A program of the JACK tools, as the shell would find it. */
+juce::File jackTool (const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (std::getenv ("PATH"), ":", ""))
+        if (const auto file = juce::File (folder).getChildFile (name); file.existsAsFile())
+            return file;
+    return {};
+}
+
+// JACK's dummy back-end needs no sound card. On a first start the app goes to the running server:
+// its ports appear beside the server's, and a sine routed into them comes out again.
+TEST (StandaloneApp, PlaysThroughARunningJackServer)
+{
+    ASSERT_TRUE (jackTool ("jackd").existsAsFile()) << "the scripts install jackd2";
+    const ScratchFolder home;
+    const auto alsaConfig = home / "asound.conf";
+    alsaConfig.replaceWithText ("");
+    const auto server = "quorl-test-" + juce::String (getpid());
+    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1); // for the JACK tools this test runs
+    const juce::StringArray environment { "HOME=" + home.get().getFullPathName(),
+                                          "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() };
+
+    StartedProgram jackd ("jackd", environment, { "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512" });
+    ASSERT_EQ (runProgram (jackTool ("jack_wait"), { "-w", "-t", "10" }, home.get()).exitStatus, 0) << jackd.standardError();
+
+    const auto ports = [&home] { return runProgram (jackTool ("jack_lsp"), {}, home.get()).standardOutput; };
+    StartedProgram app (builtStandalone().getFullPathName(), environment);
+    EXPECT_TRUE (eventually ([&] { return ports().contains ("Quorl Ombrel:in_1") && ports().contains ("Quorl Ombrel:out_2"); }))
+        << ports() << app.standardError();
+
+    StartedProgram sine ("jack_simple_client", environment);
+    ASSERT_TRUE (eventually ([&] { return ports().contains ("jack_simple_client:output1"); })) << sine.standardError();
+    ASSERT_EQ (runProgram (jackTool ("jack_connect"), { "jack_simple_client:output1", "Quorl Ombrel:in_1" }, home.get()).exitStatus, 0);
+
+    const auto recording = home / "out.wav";
+    const auto recorded = runProgram (jackTool ("jack_rec"), { "-f", recording.getFullPathName(), "-d", "1", "Quorl Ombrel:out_1" }, home.get());
+    ASSERT_TRUE (recording.existsAsFile()) << recorded.standardError;
+    const auto audio = readWav (recording).samples;
+    ASSERT_GT (audio.getNumSamples(), 24000);
+    EXPECT_GT (audio.getRMSLevel (0, 0, audio.getNumSamples()), 0.05f) << "nothing came through the app";
+
+    app.sendSignal (SIGTERM);
+    EXPECT_TRUE (app.waitForExit (10000).has_value()) << app.standardError();
 }
 } // namespace

@@ -21,6 +21,23 @@ namespace
                "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
                "\trdfs:label \"" + state.name + "\" ;\n";
     }
+
+    // The framework lists each of the processor's programs as a preset; its one program, "Default",
+    // only exists because VST3 hosts need a name, and restores nothing. The entries are paragraphs
+    // of their own.
+    juce::String withoutProgramPresets (const juce::String& frameworkManifest)
+    {
+        juce::String kept;
+        for (auto rest = frameworkManifest; rest.isNotEmpty();)
+        {
+            const auto end = rest.indexOf ("\n\n");
+            const auto paragraph = end < 0 ? rest : rest.substring (0, end + 2);
+            rest = end < 0 ? juce::String() : rest.substring (end + 2);
+            if (! paragraph.contains ("\ta pset:Preset ;"))
+                kept << paragraph;
+        }
+        return kept;
+    }
 } // namespace
 
 juce::String dropEmptyAuthorLinks (const juce::File& bundle)
@@ -63,7 +80,8 @@ juce::String addPresetsToLv2Bundle (const juce::File& bundle, const std::vector<
         entries << "\n" << presetHead (state) << "\trdfs:seeAlso <presets.ttl> .\n";
     }
 
-    const auto frameworkPart = manifest.loadFileAsString().upToFirstOccurrenceOf (juce::String ("\n") + manifestMarker, false, false);
+    const auto frameworkPart = withoutProgramPresets (
+        manifest.loadFileAsString().upToFirstOccurrenceOf (juce::String ("\n") + manifestMarker, false, false));
     if (! bundle.getChildFile ("presets.ttl").replaceWithText (presets, false, false, "\n")
         || ! manifest.replaceWithText (frameworkPart + entries, false, false, "\n"))
         return "cannot write the presets into " + bundle.getFullPathName();

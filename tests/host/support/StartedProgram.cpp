@@ -14,14 +14,21 @@ namespace quorl::test
 {
 using hosting::CStrings;
 
-StartedProgram::StartedProgram (const juce::File& program, const juce::StringArray& extraEnvironment)
+StartedProgram::StartedProgram (const juce::String& program, const juce::StringArray& extraEnvironment,
+                                const juce::StringArray& arguments)
     : errorFile (juce::File::createTempFile ("err"))
 {
-    std::vector<std::string> extra;
-    for (const auto& variable : extraEnvironment)
-        extra.push_back (variable.toStdString());
-    const auto envp = CStrings::environmentWith (extra);
-    const CStrings argv ({ program.getFullPathName().toStdString() });
+    const auto strings = [] (const juce::StringArray& texts)
+    {
+        std::vector<std::string> result;
+        for (const auto& text : texts)
+            result.push_back (text.toStdString());
+        return result;
+    };
+    const auto envp = CStrings::environmentWith (strings (extraEnvironment));
+    auto commandLine = strings (arguments);
+    commandLine.insert (commandLine.begin(), program.toStdString());
+    const CStrings argv (std::move (commandLine));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -29,7 +36,7 @@ StartedProgram::StartedProgram (const juce::File& program, const juce::StringArr
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 2, errorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = -1;
-    if (posix_spawn (&child, argv.get()[0], &actions, nullptr, argv.get(), envp.get()) == 0)
+    if (posix_spawnp (&child, argv.get()[0], &actions, nullptr, argv.get(), envp.get()) == 0)
         processId = child;
     posix_spawn_file_actions_destroy (&actions);
 }

@@ -11,9 +11,11 @@ namespace quorl::test
 class StartedProgram
 {
 public:
-    /** Starts `program` with the caller's environment, `extraEnvironment` ("NAME=value") added or
-        replacing what the caller has. */
-    StartedProgram (const juce::File& program, const juce::StringArray& extraEnvironment);
+    /** Starts `program` (a path, or a name looked up on PATH) with these arguments and the
+        caller's environment, `extraEnvironment` ("NAME=value") added or replacing what the caller
+        has. */
+    StartedProgram (const juce::String& program, const juce::StringArray& extraEnvironment,
+                    const juce::StringArray& arguments = {});
     ~StartedProgram();
 
     StartedProgram (const StartedProgram&) = delete;
