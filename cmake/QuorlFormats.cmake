@@ -2,10 +2,14 @@
 # application class, and the factory presets as files that hosts' preset browsers read.
 
 # The framework's standalone app would stay silent without an audio device and die on SIGTERM.
-target_sources(QuorlOmbrel_Standalone PRIVATE Source/standalone/StandaloneApp.cpp)
+set(quorl_standalone_sources Source/standalone/StandaloneApp.cpp Source/standalone/DesktopScale.cpp)
+target_sources(QuorlOmbrel_Standalone PRIVATE ${quorl_standalone_sources})
 target_compile_definitions(QuorlOmbrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
-set_source_files_properties(Source/standalone/StandaloneApp.cpp TARGET_DIRECTORY QuorlOmbrel_Standalone
+set_source_files_properties(${quorl_standalone_sources} TARGET_DIRECTORY QuorlOmbrel_Standalone
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
+# The desktop's scale is read from its XSETTINGS manager, which the framework does not look at.
+pkg_check_modules(QUORL_STANDALONE_X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(QuorlOmbrel_Standalone PRIVATE PkgConfig::QUORL_STANDALONE_X11)
 
 # The standalone app offers JACK (and PipeWire's JACK), as Linux musicians run it. Only the device
 # module's own source needs to know: the framework loads libjack when the app runs, and the rest of

@@ -18,7 +18,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   locales time bc
   liblilv-dev lv2-dev lilv-utils
-  libjack-jackd2-dev jackd2
+  libjack-jackd2-dev jackd2 xsettingsd
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

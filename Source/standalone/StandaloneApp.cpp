@@ -1,5 +1,6 @@
 // The standalone app: the framework's plug-in window and audio set-up, plus what a Linux musician
-// needs from it: it starts on JACK when a JACK server runs, it says so when no audio device opens,
+// needs from it: it follows the desktop's scale, fractional ones included, it starts on JACK when a
+// JACK server runs, it says so when no audio device opens,
 // instead of sitting silently, and it quits cleanly when the session or a service manager sends
 // SIGTERM.
 
@@ -7,7 +8,10 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "DesktopScale.h"
+
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <iostream>
 
@@ -50,6 +54,8 @@ public:
         // The handler only sets a flag; the message thread turns it into an ordinary quit.
         startTimer (50);
 
+        followDesktopScale();
+
         const auto firstStart = ! appProperties.getUserSettings()->containsKey ("audioSetup");
         auto holder = std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);
         // JACK's inputs are ports the user routes, not a microphone beside the speakers: the
@@ -83,6 +89,20 @@ public:
     }
 
 private:
+    // The framework follows whole-number desktop scales only (and the monitor's own size); a desktop
+    // set to 150 % says so in Xft/DPI alone.
+    static void followDesktopScale()
+    {
+        const auto desktopScale = quorl::standalone::readDesktopScale();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        if (! desktopScale.has_value() || display == nullptr || display->scale <= 0.0)
+            return;
+
+        const auto beyondTheFrameworks = juce::jlimit (0.5, 4.0, *desktopScale / display->scale);
+        if (std::abs (beyondTheFrameworks - 1.0) > 0.01)
+            juce::Desktop::getInstance().setGlobalScaleFactor (static_cast<float> (beyondTheFrameworks));
+    }
+
     // A musician who runs a JACK server (or PipeWire's) expects the app on it, where the framework
     // would start on the sound card. Only on a first start: a device chosen since stays chosen.
     static bool startOnJackIfItRuns (juce::AudioDeviceManager& devices)

@@ -137,4 +137,31 @@ TEST (StandaloneApp, PlaysThroughARunningJackServer)
     app.sendSignal (SIGTERM);
     EXPECT_TRUE (app.waitForExit (10000).has_value()) << app.standardError();
 }
+
+// A desktop at 150 %, as a settings daemon announces it: the window and everything in it grow by
+// half, where the framework alone would stay at 100 %.
+TEST (StandaloneApp, FollowsTheDesktopsFractionalScale)
+{
+    const ScratchFolder home;
+    const auto settings = home / "xsettingsd.conf";
+    settings.replaceWithText ("Xft/DPI 147456\n");
+    const ScreenWindows screen (0);
+    ASSERT_TRUE (screen.isOpen()) << "needs an X display";
+    StartedProgram daemon ("xsettingsd", {}, { "-c", settings.getFullPathName() });
+    ASSERT_TRUE (eventually ([&] { return screen.hasSettingsManager(); })) << daemon.standardError();
+
+    const auto alsaConfig = home / "asound.conf";
+    alsaConfig.replaceWithText ("");
+    StartedProgram app (builtStandalone().getFullPathName(), { "HOME=" + home.get().getFullPathName(),
+                                                               "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() });
+    const ScreenWindows appWindows (app.getProcessId());
+    std::optional<juce::Rectangle<int>> window;
+    EXPECT_TRUE (eventually ([&] { return (window = appWindows.bounds ("Quorl Ombrel")).has_value(); })) << app.standardError();
+    ASSERT_TRUE (window.has_value());
+    EXPECT_GE (window->getWidth(), 1620);
+    EXPECT_GE (window->getHeight(), 960);
+
+    app.sendSignal (SIGTERM);
+    EXPECT_TRUE (app.waitForExit (10000).has_value()) << app.standardError();
+}
 } // namespace

@@ -117,4 +117,21 @@ std::optional<juce::Image> ScreenWindows::grab (const juce::String& title) const
     XDestroyImage (pixels);
     return image;
 }
+
+std::optional<juce::Rectangle<int>> ScreenWindows::bounds (const juce::String& title) const
+{
+    const auto window = findMapped (title);
+    XWindowAttributes attributes {};
+    if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
+        return std::nullopt;
+    return juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
+}
+
+bool ScreenWindows::hasSettingsManager() const
+{
+    if (display == nullptr)
+        return false;
+    const auto selection = XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
+    return XGetSelectionOwner (display, selection) != None;
+}
 } // namespace quorl::test

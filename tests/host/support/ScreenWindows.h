@@ -25,6 +25,12 @@ public:
         has one. */
     std::optional<juce::Image> grab (const juce::String& title) const;
 
+    /** The size of that window, which may be larger than the screen. */
+    std::optional<juce::Rectangle<int>> bounds (const juce::String& title) const;
+
+    /** Whether a desktop settings manager (XSETTINGS) serves the screen. */
+    bool hasSettingsManager() const;
+
 private:
     unsigned long findMapped (const juce::String& title) const;
 
