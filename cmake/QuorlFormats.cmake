@@ -2,7 +2,8 @@
 # application class, and the factory presets as files that hosts' preset browsers read.
 
 # The framework's standalone app would stay silent without an audio device and die on SIGTERM.
-set(quorl_standalone_sources Source/standalone/StandaloneApp.cpp Source/standalone/DesktopScale.cpp)
+set(quorl_standalone_sources
+    Source/standalone/StandaloneApp.cpp Source/standalone/DesktopScale.cpp Source/standalone/MessageLookAndFeel.cpp)
 target_sources(QuorlOmbrel_Standalone PRIVATE ${quorl_standalone_sources})
 target_compile_definitions(QuorlOmbrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 set_source_files_properties(${quorl_standalone_sources} TARGET_DIRECTORY QuorlOmbrel_Standalone

@@ -9,6 +9,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "DesktopScale.h"
+#include "MessageLookAndFeel.h"
 
 #include <atomic>
 #include <cmath>
@@ -55,6 +56,7 @@ public:
         startTimer (50);
 
         followDesktopScale();
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
         const auto firstStart = ! appProperties.getUserSettings()->containsKey ("audioSetup");
         auto holder = std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);
@@ -77,6 +79,7 @@ public:
         stopTimer();
         messageBox = {};
         mainWindow = nullptr;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         appProperties.saveIfNeeded();
     }
 
@@ -135,6 +138,7 @@ private:
             systemRequestedQuit();
     }
 
+    quorl::standalone::MessageLookAndFeel lookAndFeel; // outlives every window
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     juce::ScopedMessageBox messageBox;

@@ -44,6 +44,25 @@ size_t countColours (const juce::Image& image)
     return colours.size();
 }
 
+/** The red warning sign lies whole inside the box, and no text is drawn over it. */
+void expectWholeWarningSignBesideTheText (const juce::Image& box)
+{
+    juce::Rectangle<int> sign;
+    for (int y = 0; y < box.getHeight(); ++y)
+        for (int x = 0; x < box.getWidth(); ++x)
+            if (const auto c = box.getPixelAt (x, y); c.getRed() > 110 && c.getGreen() < c.getRed() / 2 && c.getBlue() < c.getRed() / 2)
+                sign = sign.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : sign.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (sign.isEmpty()) << "no warning sign";
+    EXPECT_TRUE (box.getBounds().reduced (4).contains (sign)) << "the sign is cut off by the box's edge: " << sign.toString();
+
+    int textPixels = 0;
+    for (int y = sign.getY(); y < sign.getBottom(); ++y)
+        for (int x = sign.getX(); x < sign.getRight(); ++x)
+            textPixels += box.getPixelAt (x, y).getPerceivedBrightness() > 0.8f ? 1 : 0;
+    EXPECT_EQ (textPixels, 0) << "text is drawn over the sign at " << sign.toString();
+}
+
 TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
 {
     // A home of its own for the settings file, and an ALSA set-up that offers no device at all.
@@ -69,11 +88,14 @@ TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
     EXPECT_GE (window->getHeight(), 640);
 
     // The message box, drawn over the editor: its text and icon are more than a blank rectangle.
+    std::optional<juce::Image> box;
     EXPECT_TRUE (eventually ([&]
     {
-        const auto box = screen.grab ("No audio device");
+        box = screen.grab ("No audio device");
         return box.has_value() && countColours (*box) > 20;
     })) << "no message on screen";
+    ASSERT_TRUE (box.has_value());
+    expectWholeWarningSignBesideTheText (*box);
     window = screen.grab ("Quorl Ombrel");
     ASSERT_TRUE (window.has_value());
     EXPECT_TRUE (app.standardError().contains ("could not open an audio device")) << app.standardError();
