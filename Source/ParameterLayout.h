@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FloatParameterSpec.h"
+#include "dsp/SequencerSteps.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,7 +9,7 @@
 
 namespace quorl
 {
-inline constexpr int numSequencerSteps = 32;
+inline constexpr int numSequencerSteps = plugins::ombrel::sequencerStepCount;
 inline constexpr int numParameters = 8 + numSequencerSteps;
 
 /** The 40 parameters in the order hosts see them. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterLayout.h"
 #include "dsp/SaturationEngine.h"
 #include "dsp/SequencerGate.h"
 #include "presets/PresetManager.h"
@@ -68,7 +69,7 @@ private:
     void updateMeters (const juce::AudioBuffer<float>& buffer, float intensity) noexcept;
 
     // Resolved once so the audio thread never looks parameters up by name.
-    std::array<std::atomic<float>*, 40> rawParameters {};
+    std::array<std::atomic<float>*, quorl::numParameters> rawParameters {};
 
     // Holds the untouched input for the sequencer; sized in prepareToPlay, which also fixes the
     // longest stretch handed to the oversamplers.

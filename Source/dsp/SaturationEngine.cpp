@@ -316,6 +316,7 @@ SaturationEngine::SaturationEngine()
 
 SaturationEngine::~SaturationEngine()
 {
+    // The reverse of prepare's order: the 8x oversampler and its filters go first, the 2x last.
     for (auto slot = oversamplers.rbegin(); slot != oversamplers.rend(); ++slot)
         slot->reset();
 }

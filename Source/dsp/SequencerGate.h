@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SequencerSteps.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -9,7 +11,7 @@ namespace quorl::plugins::ombrel
 struct SequencerPattern
 {
     int length = 16;
-    std::array<bool, 32> steps {};
+    std::array<bool, sequencerStepCount> steps {};
 };
 
 /** Where the host block starts and how fast the song position moves through it. */

@@ -35,6 +35,8 @@ namespace
         knob.setName (name);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        // The attachment replaces this range with the parameter's; until it is made, the knob
+        // already spans its parameter's values.
         knob.setRange (minimum, 1.0, 0.001);
         knob.onValueChange = std::move (onChange);
     }
@@ -271,6 +273,8 @@ void QuorlAudioEditor::resized()
 
     presetLabel.setBounds (52, 42, 72, 18);
     presetBox.setBounds (52, 60, 340, 34);
+    // The two captions stay among the window's children, in their places in its order, but take
+    // no room: the star and the "4X" button carry their own tooltips instead.
     incantationLabel.setBounds (0, 0, 0, 0);
     incantationButton.setBounds (right - 138, 56, 40, 40);
     oversamplingLabel.setBounds (0, 0, 0, 0);
@@ -338,13 +342,13 @@ void QuorlAudioEditor::randomizeSequencerSteps()
         const auto on = i < count && random.nextFloat() > threshold;
         lit += on ? 1 : 0;
         if (auto* parameter = state.getParameter (quorl::stepParameterId (i)))
-            writeAsGesture (*parameter, on ? 1.0f : 0.0f);
+            quorl::writeAsGesture (*parameter, on ? 1.0f : 0.0f);
     }
 
     // An empty pattern would leave the sequencer silent: light one step at random instead.
     if (count >= 1 && lit == 0)
         if (auto* parameter = state.getParameter (quorl::stepParameterId (random.nextInt (count))))
-            writeAsGesture (*parameter, 1.0f);
+            quorl::writeAsGesture (*parameter, 1.0f);
 }
 
 void QuorlAudioEditor::timerCallback()

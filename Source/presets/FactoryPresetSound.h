@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterGesture.h"
 #include "dsp/FactoryPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,13 +28,7 @@ inline void applyFactoryPresetSound (juce::AudioProcessorValueTreeState& state,
                                      const quorl::plugins::ombrel::FactoryPreset& preset)
 {
     for (const auto& [id, value] : factoryPresetSound (preset))
-    {
         if (auto* parameter = state.getParameter (id))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-            parameter->endChangeGesture();
-        }
-    }
+            writeAsGesture (*parameter, parameter->convertTo0to1 (value));
 }
 } // namespace quorl::presets

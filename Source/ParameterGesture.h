@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace quorl::editor
+namespace quorl
 {
 /** Writes one parameter as a gesture of its own, so a host records every change separately. */
 inline void writeAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
@@ -11,4 +11,4 @@ inline void writeAsGesture (juce::RangedAudioParameter& parameter, float normali
     parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
 }
-} // namespace quorl::editor
+} // namespace quorl
