@@ -22,6 +22,11 @@ namespace
     constexpr float ghostDelaySeconds = 0.0035f;
     constexpr int highestOversamplingFactor = 8;
 
+    // The offset removal's corner: far enough below 20 Hz that the lowest audible notes keep their
+    // level (within 0.1 dB at 20 Hz, 0.03 dB at 40 Hz), high enough that an offset dies away
+    // within half a second (time constant 53 ms).
+    constexpr double offsetCornerHz = 3.0;
+
     float clampedOrZero (float value, float low, float high) noexcept
     {
         return std::isfinite (value) ? juce::jlimit (low, high, value) : 0.0f;
@@ -40,6 +45,7 @@ namespace
         float toneCoefficient, attack, release;
         float evenAmount, steepness, steepnessNorm, cubicAmount;
         float ghostHighpass, ghostPhaseStep, ghostSteepness, ghostSteepnessNorm, ghostMix;
+        double offsetFollow;
         int ghostDelay;
         bool ghostOn;
 
@@ -75,6 +81,8 @@ namespace
             ghostSteepnessNorm = std::tanh (ghostSteepness);
             ghostMix = 0.35f * ghost;
             ghostOn = ghost > 0.001f;
+
+            offsetFollow = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * offsetCornerHz / static_cast<double> (fsT));
         }
     };
 
@@ -305,6 +313,23 @@ namespace
         for (size_t n = 0; n < count; ++n)
             samples[n] = juce::jlimit (-1.0f, 1.0f, gain * samples[n]);
     }
+
+    /** Takes away the offset the even bend rectifies into the sound, which would waste headroom and
+        thump wherever the sequencer gates: a one-pole high-pass whose follower tracks the stage's
+        own output. A sample the removal takes beyond full scale stays at full scale, and since the
+        follower sees that held sample, the output's mean still settles at zero. The follower is
+        kept in double precision: at the highest rates its step per sample is below a float's
+        resolution, which would leave an offset of up to a thousandth in place. */
+    forcedinline double removeOffset (float* samples, size_t count, double offset, double follow) noexcept
+    {
+        for (size_t n = 0; n < count; ++n)
+        {
+            const auto y = juce::jlimit (-1.0f, 1.0f, static_cast<float> (samples[n] - offset));
+            samples[n] = y;
+            offset += follow * y;
+        }
+        return offset;
+    }
 } // namespace
 
 SaturationEngine::SaturationEngine()
@@ -357,6 +382,7 @@ void SaturationEngine::reset()
         ghostWritePosition[c] = 0;
         ghostHighpassState[c] = 0.0f;
         ghostPhase[c] = 0.0f;
+        outputOffset[c] = 0.0;
         std::fill (ghostBuffer[c].begin(), ghostBuffer[c].end(), 0.0f);
     }
 }
@@ -480,7 +506,10 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
         }
 
         for (size_t c = 0; c < channelCount; ++c)
+        {
             applyOutputGain (pieces[c], count, k.outputGain);
+            outputOffset[c] = removeOffset (pieces[c], count, outputOffset[c], k.offsetFollow);
+        }
     }
 
     for (size_t c = 0; c < channelCount; ++c)

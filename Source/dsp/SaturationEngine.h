@@ -12,8 +12,9 @@
 namespace quorl::plugins::ombrel
 {
 /** The saturation chain: tone tilt, envelope drive, even and odd bends around a normalised tanh,
-    the ghost echo voice and the output gain. Owns the three oversamplers the processor picks from
-    and the sequencer's gate, which must survive re-preparation. */
+    the ghost echo voice, the output gain with its clip at full scale, and the removal of the offset
+    the even bend leaves. Owns the three oversamplers the processor picks from and the sequencer's
+    gate, which must survive re-preparation. */
 class SaturationEngine
 {
 public:
@@ -78,6 +79,7 @@ private:
     std::array<int, maxChannels> ghostWritePosition {};
     std::array<float, maxChannels> ghostHighpassState {};
     std::array<float, maxChannels> ghostPhase {};
+    std::array<double, maxChannels> outputOffset {}; // what the offset removal takes away
     double sampleRate = 44100.0;
     int numChannels = 2;
     InstructionSet instructionSet;
