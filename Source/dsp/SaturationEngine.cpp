@@ -318,8 +318,8 @@ namespace
         thump wherever the sequencer gates: a one-pole high-pass whose follower tracks the stage's
         own output. A sample the removal takes beyond full scale stays at full scale, and since the
         follower sees that held sample, the output's mean still settles at zero. The follower is
-        kept in double precision: at the highest rates its step per sample is below a float's
-        resolution, which would leave an offset of up to a thousandth in place. */
+        kept in double precision: at 8x 96 kHz its step per sample falls below a float's resolution
+        a thousandth short of a steady offset. */
     forcedinline double removeOffset (float* samples, size_t count, double offset, double follow) noexcept
     {
         for (size_t n = 0; n < count; ++n)
@@ -400,8 +400,10 @@ void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block,
         return;
 
     if (instructionSet == InstructionSet::avx2)
-        processWide (block, settings, fs);
-    else if (channels == 2)
+        return processWide (block, settings, fs);
+
+    lastBlockInstructionSet = InstructionSet::baseline;
+    if (channels == 2)
         processInPieces<2> (block, settings, fs);
     else
         processInPieces<1> (block, settings, fs);
@@ -427,6 +429,7 @@ __attribute__ ((target ("avx2")))
 #endif
 void SaturationEngine::processWide (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
 {
+    lastBlockInstructionSet = InstructionSet::avx2;
     if (juce::jmin (static_cast<int> (block.getNumChannels()), numChannels) == 2)
         processInPieces<2> (block, settings, fs);
     else

@@ -61,6 +61,8 @@ public:
     /** Lets tests run the baseline path on a processor that would pick the wide one. Ignored for a
         set the processor lacks. */
     void setInstructionSet (InstructionSet) noexcept;
+    /** The instructions the last non-empty block ran on, as recorded by the kernel that ran it. */
+    InstructionSet getInstructionSetOfLastBlock() const noexcept { return lastBlockInstructionSet; }
 
 private:
     /** The chain over a block, with the channel count fixed so that both channels share one loop
@@ -83,5 +85,6 @@ private:
     double sampleRate = 44100.0;
     int numChannels = 2;
     InstructionSet instructionSet;
+    InstructionSet lastBlockInstructionSet = InstructionSet::baseline;
 };
 } // namespace quorl::plugins::ombrel

@@ -47,7 +47,8 @@ const Signal signals[] = {
 };
 
 /** Runs the signal (and, in stereo, the signal at half level beside it) through the engine in uneven
-    blocks and through a reference chain per channel; returns the largest difference on any channel. */
+    blocks and through a reference chain per channel; returns the largest difference on any channel, or
+    -1 when a block ran on other instructions than `set`. */
 double largestDeviation (const Settings& settings, float rate, const Signal& signal, size_t numChannels,
                          SaturationEngine::InstructionSet set)
 {
@@ -55,8 +56,6 @@ double largestDeviation (const Settings& settings, float rate, const Signal& sig
     // are 8x oversampled rates, whose 3.5 ms ghost delay needs the line that prepare sizes for them.
     SaturationEngine engine;
     engine.setInstructionSet (set);
-    if (engine.getInstructionSet() != set)
-        return -1.0;
     if (rate > 44100.0f || numChannels == 1)
         engine.prepare (rate / 8.0, 1024, static_cast<int> (numChannels));
 
@@ -84,6 +83,8 @@ double largestDeviation (const Settings& settings, float rate, const Signal& sig
         for (size_t c = 0; c < numChannels; ++c)
             pointers[c] = channels[c].data() + start;
         engine.processBlockInternal (juce::dsp::AudioBlock<float> (pointers, numChannels, count), settings, rate);
+        if (engine.getInstructionSetOfLastBlock() != set)
+            return -1.0;
         start += count;
     }
 
@@ -120,7 +121,7 @@ TEST_P (SaturationEngineReference, MatchesThePlainChainWithinFloatRounding)
                                               + ", tone " + juce::String (tone) + ", ghost " + juce::String (ghost)
                                               + (incantation ? ", incantation, " : ", ") + juce::String (channels) + " channels");
                                 const auto deviation = largestDeviation (settings, rate, signal, channels, GetParam());
-                                EXPECT_GE (deviation, 0.0) << "the engine did not take the instruction set";
+                                EXPECT_GE (deviation, 0.0) << "another kernel than the one chosen processed the block";
                                 EXPECT_LE (deviation, 1.0e-6);
                                 largest = juce::jmax (largest, deviation);
                             }

@@ -184,6 +184,15 @@ TEST (SaturationEngine, OffsetRemovalHoldsFullScaleAndStillSettlesTheMean)
     EXPECT_LT (std::abs (meanFrom (output, 48000)), 1.0e-3);
 }
 
+TEST (SaturationEngine, OffsetRemovalLeavesNoSteadyOffsetAtTheHighestRate)
+{
+    // At 8x 96 kHz the removal's step per sample is a few hundred-thousandths of the offset, which
+    // single precision would round away a thousandth short of zero.
+    const auto rate = 8.0f * 96000.0f;
+    const auto output = run (std::vector<float> (static_cast<size_t> (rate), 0.3f), Settings { 0.5f, -1.0f, 0.0f, false, 0.0f }, rate);
+    EXPECT_LT (std::abs (meanFrom (output, output.size() - 1000)), 1.0e-5);
+}
+
 TEST (SaturationEngine, ProcessesOnlyThePreparedChannels)
 {
     SaturationEngine engine;
