@@ -320,15 +320,18 @@ namespace
         follower sees that held sample, the output's mean still settles at zero. The follower is
         kept in double precision: at 8x 96 kHz its step per sample falls below a float's resolution
         a thousandth short of a steady offset. */
-    forcedinline double removeOffset (float* samples, size_t count, double offset, double follow) noexcept
+    template <size_t channelCount>
+    forcedinline void removeOffset (const std::array<float*, channelCount>& pieces, size_t count,
+                                    std::array<double, channelCount>& offset, double follow) noexcept
     {
+        // The channels' followers are independent, so one loop lets the processor overlap them.
         for (size_t n = 0; n < count; ++n)
-        {
-            const auto y = juce::jlimit (-1.0f, 1.0f, static_cast<float> (samples[n] - offset));
-            samples[n] = y;
-            offset += follow * y;
-        }
-        return offset;
+            for (size_t c = 0; c < channelCount; ++c)
+            {
+                const auto y = juce::jlimit (-1.0, 1.0, pieces[c][n] - offset[c]);
+                pieces[c][n] = static_cast<float> (y);
+                offset[c] += follow * y;
+            }
     }
 } // namespace
 
@@ -400,7 +403,10 @@ void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block,
         return;
 
     if (instructionSet == InstructionSet::avx2)
-        return processWide (block, settings, fs);
+    {
+        processWide (block, settings, fs);
+        return;
+    }
 
     lastBlockInstructionSet = InstructionSet::baseline;
     if (channels == 2)
@@ -446,8 +452,10 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
 
     TiltAndEnvelope<channelCount> tilt;
     GhostHighpassAndPhase<channelCount> ghost;
+    std::array<double, channelCount> offset;
     for (size_t c = 0; c < channelCount; ++c)
     {
+        offset[c] = outputOffset[c];
         tilt.low[c] = toneState[c];
         tilt.env[c] = envelope[c];
         ghost.high[c] = ghostHighpassState[c];
@@ -509,10 +517,8 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
         }
 
         for (size_t c = 0; c < channelCount; ++c)
-        {
             applyOutputGain (pieces[c], count, k.outputGain);
-            outputOffset[c] = removeOffset (pieces[c], count, outputOffset[c], k.offsetFollow);
-        }
+        removeOffset (pieces, count, offset, k.offsetFollow);
     }
 
     for (size_t c = 0; c < channelCount; ++c)
@@ -521,6 +527,7 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
         envelope[c] = tilt.env[c];
         ghostHighpassState[c] = ghost.high[c];
         ghostPhase[c] = ghost.phase[c];
+        outputOffset[c] = offset[c];
     }
 }
 } // namespace quorl::plugins::ombrel

@@ -42,9 +42,9 @@ public:
         tracks the held output. */
     float process (float x)
     {
-        const auto y = juce::jlimit (-1.0f, 1.0f, static_cast<float> (shape (x) - offset));
+        const auto y = juce::jlimit (-1.0, 1.0, shape (x) - offset);
         offset += follow * y;
-        return y;
+        return static_cast<float> (y);
     }
 
     /** The chain up to and including the clip: the whole chain as it was before the offset removal. */
