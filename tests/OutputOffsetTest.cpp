@@ -66,7 +66,7 @@ struct Sound
     std::function<void (QuorlAudioProcessor&)> apply;
 };
 
-std::vector<Sound> soundsThatBend()
+std::vector<Sound> everyPresetAndTheStrongestBend()
 {
     std::vector<Sound> sounds;
     for (const auto& preset : quorl::plugins::ombrel::SaturationEngine::getFactoryPresets())
@@ -82,7 +82,7 @@ std::vector<Sound> soundsThatBend()
 TEST (OutputOffset, SettlesBelowAThousandthOnSteadySines)
 {
     // Whole-hertz sines hold whole periods in a second, so the mean over it is the offset alone.
-    for (const auto& sound : soundsThatBend())
+    for (const auto& sound : everyPresetAndTheStrongestBend())
         for (const double frequency : { 30.0, 55.0, 200.0 })
             for (const float levelDb : { -24.0f, -12.0f, 0.0f })
             {
