@@ -13,7 +13,7 @@ PACKAGES=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
   libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
   libflac-dev libvorbis-dev libogg-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core # the face the editor's reference pictures are drawn with
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   locales time bc

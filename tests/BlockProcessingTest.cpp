@@ -101,6 +101,17 @@ TEST (BlockProcessing, BeforePrepareRunsTheEngineAt44100WithoutOversampling)
 
 TEST (BlockProcessing, MetersSmoothTheOutputLevel)
 {
+    // Exact equality: the smoothing is single-precision arithmetic with a weight of 0.16000003, and a
+    // weight of 0.16 would land an ulp or two away.
+    constexpr float weight = 0.16000003f;
+    const auto rmsOf = [] (const juce::AudioBuffer<float>& block) {
+        double sum = 0.0;
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            for (int n = 0; n < block.getNumSamples(); ++n)
+                sum += static_cast<double> (block.getSample (ch, n)) * block.getSample (ch, n);
+        return static_cast<float> (std::sqrt (sum / (block.getNumChannels() * block.getNumSamples())));
+    };
+
     QuorlAudioProcessor processor;
     processor.prepareToPlay (rate, 512);
     setValue (processor, "intensity", 0.5f);
@@ -109,17 +120,12 @@ TEST (BlockProcessing, MetersSmoothTheOutputLevel)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
-    double sum = 0.0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int n = 0; n < 512; ++n)
-            sum += static_cast<double> (block.getSample (ch, n)) * block.getSample (ch, n);
-    const auto rms = static_cast<float> (std::sqrt (sum / 1024.0));
-    const auto output = 0.16000003f * rms;
-    EXPECT_FLOAT_EQ (processor.outputLevel.load(), output);
-    EXPECT_FLOAT_EQ (processor.glowLevel.load(), 0.16000003f * juce::jlimit (0.0f, 1.0f, 0.24f * 0.5f + 1.6f * output));
+    const auto output = weight * rmsOf (block);
+    EXPECT_EQ (processor.outputLevel.load(), output);
+    EXPECT_EQ (processor.glowLevel.load(), weight * juce::jlimit (0.0f, 1.0f, 0.24f * 0.5f + 1.6f * output));
 
-    // Silence: once the filters have rung out the output level falls by 0.84 a block, and the glow
-    // settles on 0.24 x intensity.
+    // Silence: the output level falls by 0.84 a block, plus what is left of the filters' tails, and
+    // the glow settles on 0.24 x intensity.
     juce::AudioBuffer<float> silence (2, 512);
     for (int i = 0; i < 200; ++i)
     {
@@ -131,13 +137,13 @@ TEST (BlockProcessing, MetersSmoothTheOutputLevel)
     ASSERT_GT (before, 0.0f);
     silence.clear();
     processor.processBlock (silence, midi);
-    EXPECT_FLOAT_EQ (processor.outputLevel.load(), 0.84f * before);
+    EXPECT_EQ (processor.outputLevel.load(), 0.84f * before + weight * rmsOf (silence));
 
     // An empty block moves the meters as if the level were zero.
     const auto level = processor.outputLevel.load();
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
-    EXPECT_FLOAT_EQ (processor.outputLevel.load(), 0.84f * level);
+    EXPECT_EQ (processor.outputLevel.load(), 0.84f * level);
 
     processor.releaseResources();
     EXPECT_EQ (processor.outputLevel.load(), 0.0f);

@@ -159,3 +159,27 @@ TEST (Sequencer, AnEmptyBlockLeavesTheGateAlone)
     processor.processBlock (empty, midi);
     EXPECT_EQ (processor.engine.sequencerGate, gate);
 }
+
+TEST (Sequencer, BlocksLongerThanAnnouncedLandOnTheSameSteps)
+{
+    // A host may send more than it announced; the processor then works through the block in
+    // stretches, and every stretch must find its steps from its place in the block.
+    const auto renderPreparedFor = [] (int announced) {
+        QuorlAudioProcessor processor;
+        processor.prepareToPlay (rate, announced);
+        setValue (processor, "intensity", 0.8f);
+        setValue (processor, "sequencerEnabled", 1.0f);
+        for (int i = 0; i < 16; i += 3)
+            setValue (processor, quorl::stepParameterId (i), 1.0f);
+        FixedPlayHead playHead;
+        playHead.ppq = 0.0;
+        processor.setPlayHead (&playHead);
+
+        auto audio = makeSine (2, 48000, 220.0, rate, 0.5f);
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+        return audio;
+    };
+
+    EXPECT_LT (maxAbsDifference (renderPreparedFor (64), renderPreparedFor (48000)), 1.0e-6f);
+}

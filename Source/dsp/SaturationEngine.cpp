@@ -22,6 +22,11 @@ namespace
     constexpr float ghostDelaySeconds = 0.0035f;
     constexpr int highestOversamplingFactor = 8;
 
+    // The offset removal's corner: far enough below 20 Hz that the lowest audible notes keep their
+    // level (within 0.1 dB at 20 Hz, 0.03 dB at 40 Hz), high enough that an offset dies away
+    // within half a second (time constant 53 ms).
+    constexpr double offsetCornerHz = 3.0;
+
     float clampedOrZero (float value, float low, float high) noexcept
     {
         return std::isfinite (value) ? juce::jlimit (low, high, value) : 0.0f;
@@ -40,6 +45,7 @@ namespace
         float toneCoefficient, attack, release;
         float evenAmount, steepness, steepnessNorm, cubicAmount;
         float ghostHighpass, ghostPhaseStep, ghostSteepness, ghostSteepnessNorm, ghostMix;
+        double offsetFollow;
         int ghostDelay;
         bool ghostOn;
 
@@ -75,6 +81,8 @@ namespace
             ghostSteepnessNorm = std::tanh (ghostSteepness);
             ghostMix = 0.35f * ghost;
             ghostOn = ghost > 0.001f;
+
+            offsetFollow = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * offsetCornerHz / static_cast<double> (fsT));
         }
     };
 
@@ -305,6 +313,26 @@ namespace
         for (size_t n = 0; n < count; ++n)
             samples[n] = juce::jlimit (-1.0f, 1.0f, gain * samples[n]);
     }
+
+    /** Takes away the offset the even bend rectifies into the sound, which would waste headroom and
+        thump wherever the sequencer gates: a one-pole high-pass whose follower tracks the stage's
+        own output. A sample the removal takes beyond full scale stays at full scale, and since the
+        follower sees that held sample, the output's mean still settles at zero. The follower is
+        kept in double precision: at 8x 96 kHz its step per sample falls below a float's resolution
+        a thousandth short of a steady offset. */
+    template <size_t channelCount>
+    forcedinline void removeOffset (const std::array<float*, channelCount>& pieces, size_t count,
+                                    std::array<double, channelCount>& offset, double follow) noexcept
+    {
+        // The channels' followers are independent, so one loop lets the processor overlap them.
+        for (size_t n = 0; n < count; ++n)
+            for (size_t c = 0; c < channelCount; ++c)
+            {
+                const auto y = juce::jlimit (-1.0, 1.0, pieces[c][n] - offset[c]);
+                pieces[c][n] = static_cast<float> (y);
+                offset[c] += follow * y;
+            }
+    }
 } // namespace
 
 SaturationEngine::SaturationEngine()
@@ -358,6 +386,7 @@ void SaturationEngine::reset()
         ghostWritePosition[c] = 0;
         ghostHighpassState[c] = 0.0f;
         ghostPhase[c] = 0.0f;
+        outputOffset[c] = 0.0;
         std::fill (ghostBuffer[c].begin(), ghostBuffer[c].end(), 0.0f);
     }
 }
@@ -375,8 +404,13 @@ void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block,
         return;
 
     if (instructionSet == InstructionSet::avx2)
+    {
         processWide (block, settings, fs);
-    else if (channels == 2)
+        return;
+    }
+
+    lastBlockInstructionSet = InstructionSet::baseline;
+    if (channels == 2)
         processInPieces<2> (block, settings, fs);
     else
         processInPieces<1> (block, settings, fs);
@@ -402,6 +436,7 @@ __attribute__ ((target ("avx2")))
 #endif
 void SaturationEngine::processWide (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
 {
+    lastBlockInstructionSet = InstructionSet::avx2;
     if (juce::jmin (static_cast<int> (block.getNumChannels()), numChannels) == 2)
         processInPieces<2> (block, settings, fs);
     else
@@ -418,8 +453,10 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
 
     TiltAndEnvelope<channelCount> tilt;
     GhostHighpassAndPhase<channelCount> ghost;
+    std::array<double, channelCount> offset;
     for (size_t c = 0; c < channelCount; ++c)
     {
+        offset[c] = outputOffset[c];
         tilt.low[c] = toneState[c];
         tilt.env[c] = envelope[c];
         ghost.high[c] = ghostHighpassState[c];
@@ -482,6 +519,7 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
 
         for (size_t c = 0; c < channelCount; ++c)
             applyOutputGain (pieces[c], count, k.outputGain);
+        removeOffset (pieces, count, offset, k.offsetFollow);
     }
 
     for (size_t c = 0; c < channelCount; ++c)
@@ -490,6 +528,7 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
         envelope[c] = tilt.env[c];
         ghostHighpassState[c] = ghost.high[c];
         ghostPhase[c] = ghost.phase[c];
+        outputOffset[c] = offset[c];
     }
 }
 } // namespace quorl::plugins::ombrel

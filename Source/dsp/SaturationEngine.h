@@ -12,8 +12,9 @@
 namespace quorl::plugins::ombrel
 {
 /** The saturation chain: tone tilt, envelope drive, even and odd bends around a normalised tanh,
-    the ghost echo voice and the output gain. Owns the three oversamplers the processor picks from
-    and the sequencer's gate, which must survive re-preparation. */
+    the ghost echo voice, the output gain with its clip at full scale, and the removal of the offset
+    the even bend leaves. Owns the three oversamplers the processor picks from and the sequencer's
+    gate, which must survive re-preparation. */
 class SaturationEngine
 {
 public:
@@ -60,6 +61,8 @@ public:
     /** Lets tests run the baseline path on a processor that would pick the wide one. Ignored for a
         set the processor lacks. */
     void setInstructionSet (InstructionSet) noexcept;
+    /** The instructions the last non-empty block ran on, as recorded by the kernel that ran it. */
+    InstructionSet getInstructionSetOfLastBlock() const noexcept { return lastBlockInstructionSet; }
 
 private:
     /** The chain over a block, with the channel count fixed so that both channels share one loop
@@ -78,8 +81,10 @@ private:
     std::array<int, maxChannels> ghostWritePosition {};
     std::array<float, maxChannels> ghostHighpassState {};
     std::array<float, maxChannels> ghostPhase {};
+    std::array<double, maxChannels> outputOffset {}; // what the offset removal takes away
     double sampleRate = 44100.0;
     int numChannels = 2;
     InstructionSet instructionSet;
+    InstructionSet lastBlockInstructionSet = InstructionSet::baseline;
 };
 } // namespace quorl::plugins::ombrel

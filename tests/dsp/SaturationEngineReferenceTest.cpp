@@ -1,5 +1,6 @@
 // The engine runs its chain in vectorised passes with its own tanh and sine; here it must match the
 // chain written out plainly, sample by sample, with the standard library's functions.
+#include "ReferenceChain.h"
 #include "dsp/SaturationEngine.h"
 
 #include <gtest/gtest.h>
@@ -11,79 +12,11 @@
 
 using quorl::plugins::ombrel::SaturationEngine;
 using quorl::plugins::ombrel::Settings;
+using quorl::test::ReferenceChain;
 
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-/** One channel of the chain, in single precision, step by step as the engine documents it. */
-class ReferenceChain
-{
-public:
-    ReferenceChain (const Settings& settings, float rate)
-        : i (juce::jlimit (0.0f, 1.0f, settings.intensity)),
-          t (juce::jlimit (-1.0f, 1.0f, settings.tone)),
-          g (juce::jlimit (0.0f, 1.0f, settings.ghost))
-    {
-        const auto fsT = juce::jmax (rate, 1000.0f);
-        const auto driveDb = 2.0f + 28.0f * std::pow (i, 1.7f);
-        drive = juce::Decibels::decibelsToGain (driveDb);
-        output = juce::Decibels::decibelsToGain (settings.incantation ? settings.outputTrimDb - 0.36f * driveDb
-                                                                      : settings.outputTrimDb);
-        const auto corner = t < 0.0f ? 800.0f - 450.0f * std::abs (t) : 800.0f;
-        a = std::exp (-twoPi * corner / fsT);
-        kA = std::exp (-1.0f / (0.003f * fsT));
-        kR = std::exp (-1.0f / (0.075f * fsT));
-        q2 = t < 0.0f ? (0.15f + 0.35f * i) * 0.45f * std::abs (t) : 0.0f;
-        s = 1.35f + 2.4f * i;
-        q3 = 0.08f + 0.25f * i + (t > 0.0f ? 0.35f * t : 0.0f);
-        h = std::exp (-twoPi * 4500.0f / rate);
-        dg = static_cast<size_t> (rate * 0.0035f);
-        step = twoPi * (40.0f + 80.0f * i) / rate;
-        sg = 1.5f + 2.0f * i;
-    }
-
-    float process (float x)
-    {
-        L = L + (1.0f - a) * (x - L);
-
-        auto y = x;
-        if (t < 0.0f)
-            y = x + 0.4f * std::abs (t) * L;
-        else if (t > 0.0f)
-            y = x + 0.5f * t * (x - L);
-
-        const auto level = std::abs (y);
-        e = level > e ? kA * e + (1.0f - kA) * level : kR * e + (1.0f - kR) * level;
-
-        y = (drive * y) * (1.0f + 0.45f * e * i);
-        y = y + q2 * y * y;
-        y = std::tanh (s * y) / std::tanh (s);
-        y = y + q3 * y * y * y;
-
-        if (g > 0.001f)
-        {
-            H = H + (1.0f - h) * (y - H);
-            highPassed.push_back (y - H);
-            const auto d = highPassed.size() > dg ? highPassed[highPassed.size() - 1 - dg] : 0.0f;
-            auto m = 2.0f * std::sin (phi) * d;
-            phi += step;
-            if (phi > twoPi)
-                phi -= twoPi;
-            m = std::tanh (sg * m) / std::tanh (sg);
-            y = y + 0.35f * g * m;
-        }
-
-        return juce::jlimit (-1.0f, 1.0f, output * y);
-    }
-
-private:
-    float i, t, g;
-    float drive, output, a, kA, kR, q2, s, q3, h, step, sg;
-    size_t dg;
-    float L = 0.0f, e = 0.0f, H = 0.0f, phi = 0.0f;
-    std::vector<float> highPassed; // everything written to the ghost line, oldest first
-};
 
 struct Signal
 {
@@ -113,31 +46,32 @@ const Signal signals[] = {
       } },
 };
 
-/** Runs a stereo pair (the signal, and the signal at half level) through the engine in uneven blocks
-    and through two reference channels; returns the largest difference on either channel. */
-double largestDeviation (const Settings& settings, float rate, const Signal& signal, SaturationEngine::InstructionSet set)
+/** Runs the signal (and, in stereo, the signal at half level beside it) through the engine in uneven
+    blocks and through a reference chain per channel; returns the largest difference on any channel, or
+    -1 when a block ran on other instructions than `set`. */
+double largestDeviation (const Settings& settings, float rate, const Signal& signal, size_t numChannels,
+                         SaturationEngine::InstructionSet set)
 {
-    // 44.1 kHz runs unprepared, as the processor does before its first prepare; the others are 8x
-    // oversampled rates, whose 3.5 ms ghost delay needs the line that prepare sizes for them.
+    // Stereo at 44.1 kHz runs unprepared, as the processor does before its first prepare; the others
+    // are 8x oversampled rates, whose 3.5 ms ghost delay needs the line that prepare sizes for them.
     SaturationEngine engine;
     engine.setInstructionSet (set);
-    if (engine.getInstructionSet() != set)
-        return -1.0;
-    if (rate > 44100.0f)
-        engine.prepare (rate / 8.0, 1024, 2);
+    if (rate > 44100.0f || numChannels == 1)
+        engine.prepare (rate / 8.0, 1024, static_cast<int> (numChannels));
 
     const auto length = static_cast<size_t> (rate * 0.0035f) + 4096;
-    auto left = signal.make (length, rate);
-    auto right = left;
-    for (auto& sample : right)
-        sample *= 0.5f;
+    std::vector<std::vector<float>> channels (numChannels, signal.make (length, rate));
+    for (size_t c = 1; c < numChannels; ++c)
+        for (auto& sample : channels[c])
+            sample *= 0.5f;
 
-    ReferenceChain referenceLeft (settings, rate), referenceRight (settings, rate);
-    std::vector<float> expectedLeft, expectedRight;
-    for (size_t n = 0; n < left.size(); ++n)
+    std::vector<std::vector<float>> expected;
+    for (const auto& input : channels)
     {
-        expectedLeft.push_back (referenceLeft.process (left[n]));
-        expectedRight.push_back (referenceRight.process (right[n]));
+        ReferenceChain reference (settings, rate);
+        auto& out = expected.emplace_back();
+        for (const auto x : input)
+            out.push_back (reference.process (x));
     }
 
     // Some blocks are longer than the pieces the engine works in, some are not a multiple of them.
@@ -145,16 +79,19 @@ double largestDeviation (const Settings& settings, float rate, const Signal& sig
     for (size_t start = 0, block = 0; start < length; ++block)
     {
         const auto count = juce::jmin (blockSizes[block % std::size (blockSizes)], length - start);
-        float* channels[] = { left.data() + start, right.data() + start };
-        engine.processBlockInternal (juce::dsp::AudioBlock<float> (channels, 2, count), settings, rate);
+        float* pointers[2] {};
+        for (size_t c = 0; c < numChannels; ++c)
+            pointers[c] = channels[c].data() + start;
+        engine.processBlockInternal (juce::dsp::AudioBlock<float> (pointers, numChannels, count), settings, rate);
+        if (engine.getInstructionSetOfLastBlock() != set)
+            return -1.0;
         start += count;
     }
 
     double deviation = 0.0;
-    for (size_t n = 0; n < left.size(); ++n)
-        deviation = juce::jmax (deviation,
-                                std::abs (static_cast<double> (left[n]) - expectedLeft[n]),
-                                std::abs (static_cast<double> (right[n]) - expectedRight[n]));
+    for (size_t c = 0; c < numChannels; ++c)
+        for (size_t n = 0; n < length; ++n)
+            deviation = juce::jmax (deviation, std::abs (static_cast<double> (channels[c][n]) - expected[c][n]));
     return deviation;
 }
 } // namespace
@@ -177,16 +114,17 @@ TEST_P (SaturationEngineReference, MatchesThePlainChainWithinFloatRounding)
                 for (const float tone : { -1.0f, 0.0f, 0.7f })
                     for (const float ghost : { 0.0f, 0.6f })
                         for (const bool incantation : { false, true })
-                        {
-                            const Settings settings { intensity, tone, ghost, incantation, 0.0f };
-                            SCOPED_TRACE (juce::String (rate) + " Hz, " + signal.name + ", intensity " + juce::String (intensity)
-                                          + ", tone " + juce::String (tone) + ", ghost " + juce::String (ghost)
-                                          + (incantation ? ", incantation" : ""));
-                            const auto deviation = largestDeviation (settings, rate, signal, GetParam());
-                            EXPECT_GE (deviation, 0.0) << "the engine did not take the instruction set";
-                            EXPECT_LE (deviation, 1.0e-6);
-                            largest = juce::jmax (largest, deviation);
-                        }
+                            for (const size_t channels : { 1u, 2u })
+                            {
+                                const Settings settings { intensity, tone, ghost, incantation, 0.0f };
+                                SCOPED_TRACE (juce::String (rate) + " Hz, " + signal.name + ", intensity " + juce::String (intensity)
+                                              + ", tone " + juce::String (tone) + ", ghost " + juce::String (ghost)
+                                              + (incantation ? ", incantation, " : ", ") + juce::String (channels) + " channels");
+                                const auto deviation = largestDeviation (settings, rate, signal, channels, GetParam());
+                                EXPECT_GE (deviation, 0.0) << "another kernel than the one chosen processed the block";
+                                EXPECT_LE (deviation, 1.0e-6);
+                                largest = juce::jmax (largest, deviation);
+                            }
 
     RecordProperty ("largestDeviation", juce::String (largest, 3, true).toStdString());
     std::printf ("largest deviation %.3g\n", largest);

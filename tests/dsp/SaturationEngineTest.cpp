@@ -1,7 +1,9 @@
+#include "ReferenceChain.h"
 #include "dsp/SaturationEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -46,12 +48,29 @@ double rmsFrom (const std::vector<float>& x, size_t from)
     return std::sqrt (sum / static_cast<double> (x.size() - from));
 }
 
-/** Small-signal gain of the chain in dB, measured on a steady sine. */
-double gainDb (const Settings& settings, double frequency)
+/** The chain as it was before the offset removal, from the plain reference. */
+std::vector<float> runBeforeOffsetRemoval (std::vector<float> samples, const Settings& settings)
+{
+    quorl::test::ReferenceChain chain (settings, static_cast<float> (fs));
+    for (auto& sample : samples)
+        sample = chain.shape (sample);
+    return samples;
+}
+
+/** Small-signal gain in dB of the engine, or of the chain before the offset removal, on a steady sine. */
+double gainDb (const Settings& settings, double frequency, bool beforeOffsetRemoval = false)
 {
     const auto input = sine (48000, frequency, 1.0e-3f);
-    const auto output = run (input, settings);
+    const auto output = beforeOffsetRemoval ? runBeforeOffsetRemoval (input, settings) : run (input, settings);
     return juce::Decibels::gainToDecibels (rmsFrom (output, 24000) / rmsFrom (input, 24000));
+}
+
+double meanFrom (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t n = from; n < x.size(); ++n)
+        sum += x[n];
+    return sum / static_cast<double> (x.size() - from);
 }
 
 Settings neutral()
@@ -140,6 +159,38 @@ TEST (SaturationEngine, OutputNeverLeavesFullScale)
         peak = juce::jmax (peak, std::abs (y));
     }
     EXPECT_EQ (peak, 1.0f);
+}
+
+TEST (SaturationEngine, OffsetRemovalKeepsTheSmallSignalResponse)
+{
+    // A 3 Hz high-pass: within 0.1 dB from 40 Hz up and within 0.5 dB at 20 Hz.
+    for (const auto& settings : { Settings {}, Settings { 0.82f, -0.95f, 0.0f, true, -4.0f } })
+        for (const double frequency : { 20.0, 40.0, 100.0, 1000.0, 10000.0, 20000.0 })
+        {
+            SCOPED_TRACE (juce::String (frequency) + " Hz, tone " + juce::String (settings.tone));
+            EXPECT_NEAR (gainDb (settings, frequency), gainDb (settings, frequency, true), frequency < 40.0 ? 0.5 : 0.1);
+        }
+}
+
+TEST (SaturationEngine, OffsetRemovalHoldsFullScaleAndStillSettlesTheMean)
+{
+    // Here the even bend pins the clipped output near +1 (a mean of about 0.96) with brief dips to -1,
+    // which taking the offset away would carry towards -2.
+    const auto output = run (sine (96000, 30.0, 1.0f), Settings { 1.0f, -1.0f, 0.0f, false, 0.0f });
+
+    const auto [lowest, highest] = std::minmax_element (output.begin(), output.end());
+    EXPECT_EQ (*lowest, -1.0f);
+    EXPECT_LE (*highest, 1.0f);
+    EXPECT_LT (std::abs (meanFrom (output, 48000)), 1.0e-3);
+}
+
+TEST (SaturationEngine, OffsetRemovalLeavesNoSteadyOffsetAtTheHighestRate)
+{
+    // At 8x 96 kHz the removal's step per sample is a few hundred-thousandths of the offset, which
+    // single precision would round away a thousandth short of zero.
+    const auto rate = 8.0f * 96000.0f;
+    const auto output = run (std::vector<float> (static_cast<size_t> (rate), 0.3f), Settings { 0.5f, -1.0f, 0.0f, false, 0.0f }, rate);
+    EXPECT_LT (std::abs (meanFrom (output, output.size() - 1000)), 1.0e-5);
 }
 
 TEST (SaturationEngine, ProcessesOnlyThePreparedChannels)

@@ -1,5 +1,6 @@
 #include "EditorHarness.h"
 #include "OnScreen.h"
+#include "editor/Theme.h"
 
 using quorl::test::EditorHarness;
 
@@ -9,34 +10,20 @@ TEST (EditorTooltip, HoveringAControlShowsItsTooltipDrawnInTheEditorsStyle)
     auto& editor = h.open();
     quorl::test::showOnScreen (editor);
 
-    juce::TooltipWindow* tooltip = nullptr;
-    for (auto* child : editor.getChildren())
-        if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
-            tooltip = window;
+    // The pointer comes to rest over the oversampling button. (Far from where the preset menu opens,
+    // which another test may show.)
+    auto& mode = h.button ("mode");
+    auto* tooltip = quorl::test::hoverForTooltip (editor, mode);
     ASSERT_NE (tooltip, nullptr);
-    ASSERT_FALSE (tooltip->isVisible());
 
-    // The pointer comes to rest over the oversampling button, reported to the window as the
-    // display reports it. (Far from where the preset menu opens, which another test may show.)
-    const auto pointer = h.button ("mode").getScreenBounds().getCentre();
-    juce::Desktop::setMousePosition (pointer);
-    editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                        editor.getLocalPoint (nullptr, pointer).toFloat(), juce::ModifierKeys(),
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                        juce::Time::currentTimeMillis());
-
-    // The tip appears after the pointer rests for a moment.
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (! tooltip->isVisible() && juce::Time::getMillisecondCounter() < deadline)
-    {
-        juce::Thread::sleep (10);
-        quorl::test::deliverPendingMessages();
-    }
-    ASSERT_TRUE (tooltip->isVisible());
-
-    // Sized by the look-and-feel for the button's text, beside the pointer, inside the editor.
-    EXPECT_EQ (tooltip->getBounds(), editor.getLookAndFeel().getTooltipBounds ("Oversampling", editor.getLocalPoint (nullptr, pointer),
-                                                                             editor.getLocalBounds()));
+    // 28 px high and as wide as the text in the 13 px medium face plus 14 px on either side. The
+    // pointer rests in the editor's upper right quarter, so the tip opens towards the middle: its
+    // right edge 12 px left of the pointer, its top 14 px below it.
+    const auto pointer = mode.getBounds().getCentre();
+    ASSERT_GT (pointer.x, editor.getWidth() / 2);
+    ASSERT_LT (pointer.y, editor.getHeight() / 2);
+    const auto width = juce::roundToInt (juce::GlyphArrangement::getStringWidth (quorl::editor::makeUiFont (13.0f, "Medium"), "Oversampling")) + 28;
+    EXPECT_EQ (tooltip->getBounds(), juce::Rectangle<int> (pointer.x - 12 - width, pointer.y + 14, width, 28));
     EXPECT_EQ (&tooltip->getLookAndFeel(), &editor.getLookAndFeel());
 
     // A floating panel: the panel colour, and the second column of its 1.5 px corner bracket.

@@ -71,6 +71,8 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         { "input is a folder", { "folder", "-o", "out.wav" }, 1, "folder", { "is a folder" } },
         { "input is not audio", { "notes.txt", "-o", "out.wav" }, 1, "notes.txt", { "not an audio file" } },
         { "input cut short", { "cut.wav", "-o", "out.wav" }, 1, "cut.wav", { "the audio data is damaged or cut short" } },
+        // Checked whole before a byte goes out: what a pipe has been given cannot be taken back.
+        { "input cut short, to standard output", { "cut.wav", "-o", "-" }, 1, "cut.wav", { "the audio data is damaged or cut short" } },
         { "unknown output format", { "sine.wav", "-o", "out.mp3" }, 2, "out.mp3", { "unknown output format .mp3; known: .wav, .flac, .aif, .aiff" } },
         { "float in FLAC", { "sine.wav", "-o", "out.flac", "--bits", "32f" }, 2, "out.flac", { "FLAC holds 16 or 24 bits" } },
         { "AIFF into a FIFO", { "sine.wav", "-o", "pipe.aiff" }, 2, "pipe.aiff", { "AIFF needs a file it can go back in" } },

@@ -1,5 +1,6 @@
 // Hosts run in the user's locale: under a German one the C library reads "0.73" as 0. Stored
-// numbers must read the same there as anywhere.
+// numbers must read the same there as anywhere: these fail as soon as any reader on the state or
+// preset path parses through the C library (strtod, streams), ours or the framework's.
 
 #include "support/CommaDecimalLocale.h"
 #include "support/ProcessorHelpers.h"
