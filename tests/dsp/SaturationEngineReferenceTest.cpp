@@ -133,8 +133,8 @@ TEST_P (SaturationEngineReference, MatchesThePlainChainWithinFloatRounding)
 INSTANTIATE_TEST_SUITE_P (InstructionSets, SaturationEngineReference,
                           testing::Values (SaturationEngine::InstructionSet::baseline,
                                            SaturationEngine::InstructionSet::avx2),
-                          [] (const auto& info) {
-                              return info.param == SaturationEngine::InstructionSet::baseline ? std::string ("Baseline")
+                          [] (const auto& testCase) {
+                              return testCase.param == SaturationEngine::InstructionSet::baseline ? std::string ("Baseline")
                                                                                               : std::string ("Avx2");
                           });
 

@@ -140,8 +140,12 @@ TEST (SaturationEngine, IncantationCompensatesTheDrive)
 
     const auto expectedRatio = std::pow (10.0, -10.8 / 20.0);
     for (size_t n = 100; n < input.size(); n += 37)
+    {
         if (std::abs (plain[n]) > 1.0e-4f)
+        {
             EXPECT_NEAR (compensated[n] / plain[n], expectedRatio, 1.0e-4) << n;
+        }
+    }
 }
 
 TEST (SaturationEngine, OutputNeverLeavesFullScale)
