@@ -63,7 +63,8 @@ TEST_F (EditorPictures, MenuWithUserPresets)
     }
     chooser().chooseItem (3); // Tape Kiss, ticked in the menu
     showWithThePointerAway();
-    chooser().showPopup();
+    chooser().showPopup(); // the box opens its menu as the framework's does, a message later
+    quorl::test::deliverPendingMessages();
     auto* menu = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menu, nullptr);
     EXPECT_TRUE (matchesReferencePicture (menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f), "preset-menu"));
@@ -82,5 +83,8 @@ TEST_F (EditorPictures, Tooltip)
 {
     quorl::test::showOnScreen (*h.editor);
     ASSERT_NE (quorl::test::hoverForTooltip (*h.editor, h.button ("dice")), nullptr);
+    // Whether the window got the display's keyboard focus (and so a control its ring) depends on
+    // what other programs on the display did last; the picture is of the pointer's tooltip.
+    juce::Component::unfocusAllComponents();
     EXPECT_TRUE (matchesReferencePicture (h.render(), "tooltip"));
 }
