@@ -16,7 +16,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  locales time bc
+  locales time bc help2man
   liblilv-dev lv2-dev lilv-utils
 )
 

@@ -7,6 +7,7 @@
 #include "ToolError.h"
 
 #include <cmath>
+#include <utility>
 
 namespace quorl::render
 {
@@ -76,11 +77,38 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     RenderOptions options;
     std::optional<PathArgument> outputArgument;
 
+    auto optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
-        const auto& argument = arguments[i];
+        if (optionsEnded)
+        {
+            options.inputs.push_back (PathArgument::fromCommandLine (arguments[i]));
+            continue;
+        }
+
+        // GNU habits: "--" ends the options, "--option=value", and "-j4" or "-oFILE".
+        auto argument = arguments[i];
+        std::optional<juce::String> attached;
+        if (argument == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.startsWith ("--") && argument.containsChar ('='))
+        {
+            attached = argument.fromFirstOccurrenceOf ("=", false, false);
+            argument = argument.upToFirstOccurrenceOf ("=", false, false);
+        }
+        else if ((argument.startsWith ("-j") || argument.startsWith ("-o")) && argument.length() > 2)
+        {
+            attached = argument.substring (2);
+            argument = argument.substring (0, 2);
+        }
+
         const auto value = [&]() -> juce::String
         {
+            if (attached.has_value())
+                return *std::exchange (attached, std::nullopt);
             if (i + 1 >= arguments.size())
                 throw ToolError::usage (argument + " needs a value");
             return arguments[++i];
@@ -135,6 +163,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             options.saveState = PathArgument::fromCommandLine (value());
         else if (argument == "--tempo")
             options.beatsPerMinute = numberBetween (argument, setting(), 20.0, 999.0);
+        else if (argument == "--tail")
+            options.tailSeconds = numberBetween (argument, setting(), 0.0, 3600.0);
         else if (argument == "--block")
         {
             const auto text = setting();
@@ -153,6 +183,9 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             throw ToolError::usage ("unknown option " + argument + " (see --help)");
         else
             options.inputs.push_back (PathArgument::fromCommandLine (argument));
+
+        if (attached.has_value())
+            throw ToolError::usage (argument + " takes no value");
     }
 
     if (options.showHelp || options.showVersion || options.listParameters)
@@ -228,7 +261,7 @@ juce::String renderUsage()
            "  --plot FILE.png        input and output waveforms (and the sequencer gate)\n"
            "  --editor-png FILE.png  a picture of the plug-in's editor (needs a display)\n"
            "  --save-state FILE      keep the plug-in's state after the render\n"
-           "  -q, --quiet            no progress bar and no summary\n"
+           "  -q, --quiet            no progress and no summary; errors are still reported\n"
            "\n"
            "Sound\n"
            "  --preset NAME          a factory preset: " + listFactoryPresetNames() + "\n"
@@ -237,6 +270,8 @@ juce::String renderUsage()
            "  --pattern STEPS        sequencer on with 4 to 32 steps, e.g. 1011001110100110\n"
            "  --state FILE           start from a state saved with --save-state, or a .preset file\n"
            "  --tempo BPM            the transport's tempo (default 120)\n"
+           "  --tail SECONDS         render this much silence after the input, to keep the ghost echo's\n"
+           "                         tail (default 0: the output is as long as the input)\n"
            "  --block N              block size in samples (default 512)\n"
            "  --bundle PATH          the Quorl Ombrel.vst3 bundle (default: ~/.vst3, /usr/local/lib/vst3,\n"
            "                         /usr/lib/vst3)\n"
@@ -246,6 +281,8 @@ juce::String renderUsage()
            "\n"
            "Settings apply in this order: --state, --preset, --set, --pattern. Outputs are replaced only\n"
            "when everything succeeded; a FIFO, a device or standard output is written as it streams.\n"
-           "Exit status: 0 done, 1 a file or the render failed, 2 a usage error, 130/143 interrupted.\n";
+           "Options take their value as the next argument or after '=' (--tempo=90, -j4, -oFILE); -- ends\n"
+           "the options. Exit status: 0 done, 1 a file or the render failed, 2 a usage error; a signal\n"
+           "(Ctrl-C) ends the run by that signal, as the shell expects (it shows 130 for Ctrl-C).\n";
 }
 } // namespace quorl::render

@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -20,6 +21,21 @@ void print (const juce::String& text, bool toStandardError)
     stream << text << std::flush;
     if (! stream)
         throw ToolError { juce::String (toStandardError ? "standard error" : "standard output") + ": writing failed" };
+}
+
+/** The framework's strings are UTF-8: other bytes would silently become other characters (a Latin-1
+    "é" a tab), so a name in another encoding is refused rather than changed into another file's. */
+juce::StringArray readArguments (int argc, char** argv)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+            throw ToolError::usage ("argument " + juce::String (i) + " is not UTF-8 text; this tool takes file names in UTF-8 only"
+                                    " (rename the file, e.g. with convmv)");
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+    }
+    return arguments;
 }
 
 int run (const RenderOptions& options)
@@ -38,10 +54,13 @@ int run (const RenderOptions& options)
 
     if (options.isBatch())
     {
-        const auto [table, allSucceeded] = runBatch (options);
+        const auto outcome = runBatch (options);
         if (! options.quiet)
-            print (table, false);
-        return allSucceeded ? exitOk : exitFailure;
+            print (outcome.table, false);
+        else
+            for (const auto& error : outcome.errors) // quiet hides the table, never a failure
+                print ("ombrel-render: " + error + "\n", true);
+        return outcome.errors.isEmpty() ? exitOk : exitFailure;
     }
 
     // VST3 hosting, the plug-in's editor and its timers all need JUCE's message loop on this thread.
@@ -52,9 +71,15 @@ int run (const RenderOptions& options)
         return exitOk;
     }
 
+    // The summary stays out of standard output when any output (audio, plot, state) goes there.
+    auto outputOnStandardOutput = false;
+    for (const auto* path : { &options.output, &options.plot, &options.editorPicture, &options.saveState })
+        outputOnStandardOutput = outputOnStandardOutput
+                                 || (path->has_value() && ((*path)->standardStream || sameFileAsStandardOutput ((*path)->file)));
+
     const auto summary = runRender (options);
     if (! options.quiet || options.batchRow)
-        print (summary, options.output->standardStream || sameFileAsStandardOutput (options.output->file));
+        print (summary, outputOnStandardOutput);
     return exitOk;
 }
 } // namespace
@@ -66,13 +91,9 @@ int main (int argc, char** argv)
     // Like the hosts the plug-in lives in, run in the user's locale; numbers are read locale-free.
     std::setlocale (LC_ALL, "");
 
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
-
     try
     {
-        return run (parseRenderOptions (arguments));
+        return run (parseRenderOptions (readArguments (argc, argv)));
     }
     catch (const ToolError& error)
     {
