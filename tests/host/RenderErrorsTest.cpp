@@ -92,12 +92,12 @@ protected:
         juce::AiffAudioFormat aiff;
         juce::OggVorbisAudioFormat ogg;
         const auto second = makeSine (2, 48000, 48000.0, 440.0, 0.5f);
-        for (const auto& [format, whole, cut, bits] : { std::tuple { static_cast<juce::AudioFormat*> (&flac), "whole.flac", "cut.flac", 24 },
+        for (const auto& [format, complete, cut, bits] : { std::tuple { static_cast<juce::AudioFormat*> (&flac), "whole.flac", "cut.flac", 24 },
                                                         std::tuple { static_cast<juce::AudioFormat*> (&aiff), "whole.aiff", "cut.aiff", 24 },
                                                         std::tuple { static_cast<juce::AudioFormat*> (&ogg), "whole.ogg", "cut.ogg", 16 } })
         {
-            writeAudio (*format, folder / whole, second, 48000.0, bits, format == &ogg ? 5 : 0);
-            writeFirstHalf (folder / whole, folder / cut);
+            writeAudio (*format, folder / complete, second, 48000.0, bits, format == &ogg ? 5 : 0);
+            writeFirstHalf (folder / complete, folder / cut);
         }
 
         writeWavDeclaring (folder / "fast.wav", 4000000000u);
@@ -111,8 +111,11 @@ protected:
         writeStateBlock ("garbled.state", "<VST3PluginState><IComponent>%%% not base64 %%%</IComponent></VST3PluginState>");
 
         // Two inputs of one name in different folders: both would render to one output name.
-        writeWav (folder / "a/take.wav", makeSine (1, 4800, 48000.0, 440.0, 0.5f), 48000.0);
-        writeWav (folder / "b/take.wav", makeSine (1, 4800, 48000.0, 440.0, 0.5f), 48000.0);
+        for (const auto* take : { "a/take.wav", "b/take.wav" })
+        {
+            (folder / take).getParentDirectory().createDirectory();
+            writeWav (folder / take, makeSine (1, 4800, 48000.0, 440.0, 0.5f), 48000.0);
+        }
     }
 };
 

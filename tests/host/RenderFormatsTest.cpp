@@ -272,7 +272,7 @@ TEST_F (RenderFormats, BatchRunsTheVeryProgramThatIsRunning)
 
 TEST_F (RenderFormats, AudioIsNotWrittenToATerminal)
 {
-    const auto terminal = posix_openpt (O_RDWR | O_NOCTTY);
+    const auto terminal = posix_openpt (O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE (terminal, 0);
     ASSERT_EQ (grantpt (terminal), 0);
     ASSERT_EQ (unlockpt (terminal), 0);
@@ -280,7 +280,7 @@ TEST_F (RenderFormats, AudioIsNotWrittenToATerminal)
 
     // Whatever reaches the terminal is read away, so a tool that writes there cannot stall on it; the
     // reading ends once the last holder of the terminal's other side has closed it.
-    const auto keeper = open (screen.getFullPathName().toRawUTF8(), O_RDWR | O_NOCTTY);
+    const auto keeper = open (screen.getFullPathName().toRawUTF8(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE (keeper, 0);
     std::thread drain ([terminal]
     {

@@ -140,17 +140,17 @@ TEST_F (RenderPaths, AnotherUsersLinkInASharedStickyFolderIsNotFollowed)
     ASSERT_TRUE (shared.createDirectory());
     ASSERT_EQ (chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
     (folder / "victim.wav").replaceWithText ("root's file");
-    ASSERT_TRUE ((folder / "victim.wav").createSymbolicLink (shared / "planted.wav", false));
-    ASSERT_EQ (lchown ((shared / "planted.wav").getFullPathName().toRawUTF8(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_TRUE ((folder / "victim.wav").createSymbolicLink (folder / "shared/planted.wav", false));
+    ASSERT_EQ (lchown ((folder / "shared/planted.wav").getFullPathName().toRawUTF8(), nobody->pw_uid, nobody->pw_gid), 0);
 
     const auto run = render ({ "sine.wav", "-o", "shared/planted.wav" });
     EXPECT_EQ (run.exitStatus, 1);
-    EXPECT_EQ (run.standardError, "ombrel-render: " + (shared / "planted.wav").getFullPathName()
+    EXPECT_EQ (run.standardError, "ombrel-render: " + (folder / "shared/planted.wav").getFullPathName()
                                       + ": a link another user left in a shared sticky folder; not followed\n");
     EXPECT_EQ ((folder / "victim.wav").loadFileAsString(), "root's file");
 
     // One's own link there is followed as before.
-    ASSERT_EQ (lchown ((shared / "planted.wav").getFullPathName().toRawUTF8(), 0, 0), 0);
+    ASSERT_EQ (lchown ((folder / "shared/planted.wav").getFullPathName().toRawUTF8(), 0, 0), 0);
     EXPECT_EQ (render ({ "sine.wav", "-o", "shared/planted.wav" }).exitStatus, 0);
     EXPECT_EQ (bytesOf (folder / "victim.wav"), reference);
 }
@@ -179,9 +179,9 @@ TEST_F (RenderPaths, NameInAnotherEncodingIsRefusedRatherThanChanged)
 {
     // "café.wav" in Latin-1 bytes, made and named by the shell as a user's older files would be.
     const auto before = folder.listContents();
-    const auto run = runProgram (juce::File ("/bin/sh"), { "-c", R"(name="$(printf 'caf\351.wav')"; cp sine.wav "$name"
+    const auto run = runProgram (juce::File ("/bin/sh"), { "-c", R"sh(name="$(printf 'caf\351.wav')"; cp sine.wav "$name"
                                                                      "$0" --bundle "$1" sine.wav "$name" --output-dir .; status=$?
-                                                                     rm "$name"; exit $status)",
+                                                                     rm "$name"; exit $status)sh",
                                                            renderTool().getFullPathName(), builtBundle().getFullPathName() },
                                  folder.get());
     EXPECT_EQ (run.exitStatus, 2);
@@ -368,7 +368,7 @@ TEST_F (RenderPaths, HangupIgnoredByNohupStaysIgnored)
 
     // The output is open under its hidden name once the tool is set up, its signal handling included.
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (folder.findChildFiles (juce::File::findFiles, false, ".out.wav.*").isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+    while (folder.get().findChildFiles (juce::File::findFiles, false, ".out.wav.*").isEmpty() && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (10);
 
     kill (run.processId(), SIGHUP);
@@ -386,13 +386,15 @@ TEST_F (RenderPaths, ClosedPipeEndsTheRunQuietlyWithNothingLeft)
     // Like "| head -c 44": a reader that takes the header and goes away.
     const auto fifo = folder / "head.fifo";
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
-    const auto reader = open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    const auto reader = open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE (reader, 0);
     const auto before = folder.listContents();
 
     const auto stream = wavBytes (makeSine (2, 96000, 48000.0, 440.0, 0.5f), 48000.0);
     RunningProgram run (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "-", "--plot", "plot.png" },
                         folder.get(), { {}, true, fifo });
+    // The header read, the output's own header comes out before any audio is rendered.
+    ASSERT_EQ (write (run.input(), stream.getData(), 4096), 4096);
     ASSERT_EQ (fcntl (reader, F_SETFL, 0), 0);
     char header[44];
     size_t got = 0;
@@ -404,7 +406,7 @@ TEST_F (RenderPaths, ClosedPipeEndsTheRunQuietlyWithNothingLeft)
     // Enough audio for a piece to be rendered and written into the closed pipe; the tool may be gone
     // before all of it is taken.
     const auto previous = signal (SIGPIPE, SIG_IGN);
-    for (size_t at = 0; at < stream.getSize();)
+    for (size_t at = 4096; at < stream.getSize();)
     {
         const auto written = write (run.input(), static_cast<const char*> (stream.getData()) + at, stream.getSize() - at);
         if (written <= 0)

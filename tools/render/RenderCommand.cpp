@@ -18,6 +18,8 @@
 #include <BlockRenderer.h>
 #include <PluginHost.h>
 
+#include <cmath>
+
 namespace quorl::render
 {
 namespace
@@ -34,8 +36,11 @@ namespace
     void refuseImpossibleRate (const AudioInput& input)
     {
         if (input.sampleRate < lowestSampleRate || input.sampleRate > highestSampleRate)
-            throw ToolError::about (input.name, "a sample rate of " + juce::String (input.sampleRate, 0) + " Hz; the plug-in runs at "
-                                                    + juce::String (lowestSampleRate, 0) + " to " + juce::String (highestSampleRate, 0) + " Hz");
+        {
+            const auto whole = [] (double rate) { return juce::String (static_cast<juce::int64> (std::llround (rate))); };
+            throw ToolError::about (input.name, "a sample rate of " + whole (input.sampleRate) + " Hz; the plug-in runs at "
+                                                    + whole (lowestSampleRate) + " to " + whole (highestSampleRate) + " Hz");
+        }
     }
 
     /** How much of a state file the plug-in took: all of its parameters, or some. */

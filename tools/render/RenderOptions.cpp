@@ -16,11 +16,18 @@ namespace
     constexpr int shortestPattern = 4;
     constexpr int longestPattern = 32;
 
+    /** A value as a message repeats it: a 30,000-character argument is cut, not printed whole. */
+    juce::String shown (const juce::String& text)
+    {
+        constexpr int longest = 40;
+        return text.length() <= longest ? text : text.substring (0, longest) + "...";
+    }
+
     double numberBetween (const juce::String& option, const juce::String& text, double minimum, double maximum)
     {
         const auto value = parseNumber (text);
         if (! value.has_value() || *value < minimum || *value > maximum)
-            throw ToolError::usage (option + " " + text + ": expected a number from " + numberText (static_cast<float> (minimum))
+            throw ToolError::usage (option + " " + shown (text) + ": expected a number from " + numberText (static_cast<float> (minimum))
                                     + " to " + numberText (static_cast<float> (maximum)));
 
         return *value;
@@ -30,7 +37,7 @@ namespace
     {
         const auto value = numberBetween (option, text, minimum, maximum);
         if (value != std::floor (value))
-            throw ToolError::usage (option + " " + text + ": expected a whole number");
+            throw ToolError::usage (option + " " + shown (text) + ": expected a whole number");
         return static_cast<int> (value);
     }
 
@@ -40,7 +47,7 @@ namespace
         const auto value = parseNumber (text.fromFirstOccurrenceOf ("=", false, false));
 
         if (! text.contains ("=") || id.isEmpty() || ! value.has_value())
-            throw ToolError::usage ("--set " + text + ": expected id=number, e.g. --set intensity=0.8");
+            throw ToolError::usage ("--set " + shown (text) + ": expected id=number, e.g. --set intensity=0.8");
 
         return { id, static_cast<float> (*value) };
     }
@@ -48,7 +55,7 @@ namespace
     juce::String patternFrom (const juce::String& text)
     {
         if (text.length() < shortestPattern || text.length() > longestPattern || ! text.containsOnly ("01"))
-            throw ToolError::usage ("--pattern " + text + ": expected " + juce::String (shortestPattern) + " to "
+            throw ToolError::usage ("--pattern " + shown (text) + ": expected " + juce::String (shortestPattern) + " to "
                                     + juce::String (longestPattern) + " steps of 0 and 1, e.g. 1011001110100110");
 
         return text;
@@ -170,7 +177,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             const auto text = setting();
             const auto size = numberBetween (argument, text, 1.0, 65536.0);
             if (size != std::floor (size))
-                throw ToolError::usage ("--block " + text + ": a block is a whole number of samples");
+                throw ToolError::usage ("--block " + shown (text) + ": a block is a whole number of samples");
             options.blockSize = static_cast<int> (size);
         }
         else if (argument == "--plot")

@@ -6,7 +6,9 @@
 #include <state/UntrustedFile.h>
 #include <state/UntrustedXml.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace quorl::render
 {
@@ -42,14 +44,20 @@ namespace
         return count;
     }
 
-    /** The plug-in's own block inside a host state: base64 text holding a "VC2!" block. */
+    /** The plug-in's own block inside a host state: base64 text holding the VST3 client's
+        VST2-compatible chunk header ("VstW", "CcnK" ...) and then the "VC2!" block. */
     std::unique_ptr<juce::XmlElement> componentTree (const juce::XmlElement& hostState)
     {
         juce::MemoryBlock component;
         const auto* text = hostState.getChildByName (componentStateTag);
         if (text == nullptr || ! component.fromBase64Encoding (text->getAllSubText().trim()))
             return nullptr;
-        return parseStateBlock (component.getData(), static_cast<int> (component.getSize()));
+
+        const auto* bytes = static_cast<const char*> (component.getData());
+        const auto* end = bytes + component.getSize();
+        const std::string magic { "VC2!" };
+        const auto* block = std::search (bytes, end, magic.begin(), magic.end());
+        return block == end ? nullptr : parseStateBlock (block, static_cast<int> (end - block));
     }
 
     int refuseIfNothingApplies (const juce::File& file, int applicable)

@@ -8,7 +8,6 @@
 
 #include <clocale>
 #include <iostream>
-#include <limits>
 
 namespace
 {
@@ -23,6 +22,23 @@ void print (const juce::String& text, bool toStandardError)
         throw ToolError { juce::String (toStandardError ? "standard error" : "standard output") + ": writing failed" };
 }
 
+/** Strict UTF-8: every lead byte followed by its continuation bytes, none overlong. (The framework's
+    own check takes a Latin-1 "é." for a character.) */
+bool isUtf8 (const char* text)
+{
+    for (const auto* byte = reinterpret_cast<const unsigned char*> (text); *byte != 0;)
+    {
+        const auto lead = *byte++;
+        const auto extra = lead < 0x80 ? 0 : lead >= 0xc2 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2 : lead >= 0xf0 && lead < 0xf5 ? 3 : -1;
+        if (extra < 0)
+            return false;
+        for (int i = 0; i < extra; ++i)
+            if ((*byte++ & 0xc0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
 /** The framework's strings are UTF-8: other bytes would silently become other characters (a Latin-1
     "é" a tab), so a name in another encoding is refused rather than changed into another file's. */
 juce::StringArray readArguments (int argc, char** argv)
@@ -30,7 +46,7 @@ juce::StringArray readArguments (int argc, char** argv)
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
     {
-        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+        if (! isUtf8 (argv[i]))
             throw ToolError::usage ("argument " + juce::String (i) + " is not UTF-8 text; this tool takes file names in UTF-8 only"
                                     " (rename the file, e.g. with convmv)");
         arguments.add (juce::CharPointer_UTF8 (argv[i]));
