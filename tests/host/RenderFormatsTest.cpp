@@ -242,9 +242,14 @@ TEST_F (RenderFormats, BatchRendersEveryFileAndReportsTheOnesThatFail)
     EXPECT_TRUE (rows[1].startsWith ("sine.wav")) << rows[1];
     EXPECT_TRUE (rows[2].startsWith ("broken.wav") && rows[2].contains ("FAILED") && rows[2].contains ("not an audio file")) << rows[2];
     EXPECT_TRUE (rows[3].startsWith ("second.flac")) << rows[3];
+}
 
-    // Quiet hides the table, never a failure.
-    const auto quiet = render ({ "broken.wav", "second.flac", "-q", "-o", "batch" });
+TEST_F (RenderFormats, QuietBatchHidesTheTableButNotAFailure)
+{
+    (folder / "batch").createDirectory();
+    (folder / "broken.wav").replaceWithText ("not audio");
+
+    const auto quiet = render ({ "broken.wav", "sine.wav", "-q", "-o", "batch" });
     EXPECT_EQ (quiet.exitStatus, 1);
     EXPECT_EQ (quiet.standardOutput, "");
     EXPECT_TRUE (quiet.standardError.startsWith ("ombrel-render: " + (folder / "broken.wav").getFullPathName() + ": not an audio file"))

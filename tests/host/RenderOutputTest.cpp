@@ -137,15 +137,15 @@ TEST_F (RenderToolTest, EditorPictureIsTheEditorWindowAtItsFixedSize)
 }
 TEST_F (RenderToolTest, EditorPictureWithoutADisplayFailsBeforeTheRender)
 {
-    // Audio that fails only once the render reads it: the display has to be asked about first.
-    juce::FlacAudioFormat flac;
-    writeAudio (flac, folder / "whole.flac", makeSine (2, 48000, 48000.0, 220.0, 0.5f), 48000.0, 24);
-    writeFirstHalf (folder / "whole.flac", folder / "cut.flac");
+    // A stream cut short, found only once the render has read to its end: the display has to be
+    // asked about first.
+    writeWav (folder / "whole.wav", makeSine (2, 48000, 48000.0, 220.0, 0.5f), 48000.0);
+    writeFirstHalf (folder / "whole.wav", folder / "cut.wav");
 
     const auto run = runProgram (juce::File ("/usr/bin/env"), { "-u", "DISPLAY", renderTool().getFullPathName(), "--bundle",
-                                                                builtBundle().getFullPathName(), "cut.flac", "-o", "out.wav",
+                                                                builtBundle().getFullPathName(), "-", "-o", "out.wav",
                                                                 "--editor-png", "editor.png" },
-                                 folder.get());
+                                 folder.get(), { folder / "cut.wav", false, {} });
     EXPECT_EQ (run.exitStatus, 1);
     EXPECT_EQ (run.standardError, "ombrel-render: --editor-png needs a display: set DISPLAY or run under xvfb-run\n");
 }

@@ -358,6 +358,21 @@ TEST_F (RenderPaths, InterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal)
     }
 }
 
+/** Writes `bytes` from `offset` on into the program's standard input, for as long as it reads: a
+    program that has gone ends the writing, not the test. */
+void feed (RunningProgram& run, const juce::MemoryBlock& bytes, size_t offset)
+{
+    const auto previous = signal (SIGPIPE, SIG_IGN);
+    for (auto at = offset; at < bytes.getSize();)
+    {
+        const auto written = write (run.input(), static_cast<const char*> (bytes.getData()) + at, bytes.getSize() - at);
+        if (written <= 0)
+            break;
+        at += static_cast<size_t> (written);
+    }
+    signal (SIGPIPE, previous);
+}
+
 TEST_F (RenderPaths, HangupIgnoredByNohupStaysIgnored)
 {
     const auto stream = wavBytes (makeSine (2, 48000, 48000.0, 440.0, 0.5f), 48000.0);
@@ -372,8 +387,7 @@ TEST_F (RenderPaths, HangupIgnoredByNohupStaysIgnored)
         juce::Thread::sleep (10);
 
     kill (run.processId(), SIGHUP);
-    const auto rest = static_cast<ssize_t> (stream.getSize() - 32768);
-    EXPECT_EQ (write (run.input(), static_cast<const char*> (stream.getData()) + 32768, static_cast<size_t> (rest)), rest);
+    feed (run, stream, 32768);
     run.closeInput();
     const auto ended = run.finish();
 
@@ -403,17 +417,8 @@ TEST_F (RenderPaths, ClosedPipeEndsTheRunQuietlyWithNothingLeft)
     ASSERT_EQ (got, sizeof (header));
     close (reader);
 
-    // Enough audio for a piece to be rendered and written into the closed pipe; the tool may be gone
-    // before all of it is taken.
-    const auto previous = signal (SIGPIPE, SIG_IGN);
-    for (size_t at = 4096; at < stream.getSize();)
-    {
-        const auto written = write (run.input(), static_cast<const char*> (stream.getData()) + at, stream.getSize() - at);
-        if (written <= 0)
-            break;
-        at += static_cast<size_t> (written);
-    }
-    signal (SIGPIPE, previous);
+    // Enough audio for a piece to be rendered and written into the closed pipe.
+    feed (run, stream, 4096);
     run.closeInput();
     const auto ended = run.finish();
 
