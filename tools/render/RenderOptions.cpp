@@ -248,14 +248,17 @@ PathArgument batchOutputFor (const RenderOptions& options, const PathArgument& i
 
 juce::String renderUsage()
 {
-    return juce::String ("Renders audio through the Quorl Ombrel VST3 plug-in, as a DAW plays it.\n"
+    // Laid out as help2man reads it, since the manual page is made from this text.
+    return juce::String ("Usage: ombrel-render [OPTION]... INPUT\n"
+           "  or:  ombrel-render [OPTION]... INPUT... -o FOLDER\n"
+           "  or:  ombrel-render [OPTION]... --demo\n"
+           "Renders audio through the Quorl Ombrel VST3 plug-in, as a DAW plays it.\n"
            "\n"
-           "Usage: ombrel-render [options] INPUT                 (")
-           + readableFormats + "; - reads WAV from standard input)\n"
-           "       ombrel-render [options] INPUT... -o FOLDER    (a batch, rendered in parallel)\n"
-           "       ombrel-render [options] --demo                (a built-in 8-bar loop at 120 BPM)\n"
+           "INPUT is ")
+           + readableFormats + "; - reads WAV from standard input. Several inputs make a batch,\n"
+           "rendered in parallel; --demo renders a built-in 8-bar loop at 120 BPM.\n"
            "\n"
-           "Output\n"
+           "Output:\n"
            "  -o, --output FILE      the rendered file (default: INPUT-ombrel.wav beside the input,\n"
            "                         ombrel-demo.wav here with --demo, standard output for -);\n"
            "                         its extension picks the format: .wav, .flac, .aif or .aiff;\n"
@@ -270,7 +273,7 @@ juce::String renderUsage()
            "  --save-state FILE      keep the plug-in's state after the render\n"
            "  -q, --quiet            no progress and no summary; errors are still reported\n"
            "\n"
-           "Sound\n"
+           "Sound:\n"
            "  --preset NAME          a factory preset: " + listFactoryPresetNames() + "\n"
            "  --set ID=VALUE         a parameter in its own units, e.g. --set outputTrim=-3 (repeatable;\n"
            "                         --list-parameters shows them all)\n"
