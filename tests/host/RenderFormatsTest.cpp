@@ -4,6 +4,8 @@
 
 #include "support/RenderToolFixture.h"
 
+#include <WavHeader.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -162,6 +164,26 @@ TEST_F (RenderFormats, EveryInputFormatTheHelpNamesIsRead)
         const auto rendered = renderToFile ({ name }, "out.wav");
         EXPECT_EQ (rendered.samples.getNumSamples(), 24000);
         EXPECT_GT (rendered.samples.getMagnitude (0, rendered.samples.getNumSamples()), 0.1f);
+    }
+}
+
+TEST (WavHeader, AudioPast4GbIsDescribedAsRf64)
+{
+    // Read back by the framework's own WAV reader, with only a little of the audio behind the header.
+    const std::pair<juce::uint64, const char*> cases[] { { 6000, "RIFF" }, { 6000000000ull, "RF64" } };
+    for (const auto& [dataBytes, magic] : cases)
+    {
+        SCOPED_TRACE (dataBytes);
+        auto file = quorl::render::wavHeader ({ 24, false, 2, sampleRate, true }, dataBytes);
+        EXPECT_EQ (std::memcmp (file.getData(), magic, 4), 0);
+        file.ensureSize (file.getSize() + 6000, true);
+
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (file, true), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, static_cast<juce::int64> (dataBytes / 6));
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, 24u);
     }
 }
 

@@ -141,6 +141,11 @@ namespace
         WaveformOverview inputOverview, outputOverview; // filled only when a plot is asked for
     };
 
+    juce::int64 tailFramesFor (const RenderOptions& options, double sampleRate)
+    {
+        return static_cast<juce::int64> (std::llround (options.tailSeconds * sampleRate));
+    }
+
     /** The input's next piece, then `tailFrames` of silence after its end. */
     int readWithTail (AudioInput& input, juce::AudioBuffer<float>& piece, juce::int64& tailFrames)
     {
@@ -156,7 +161,7 @@ namespace
     Streamed stream (AudioInput& input, hosting::BlockRenderer& renderer, AudioWriter& writer, const RenderOptions& options, bool forPlot, bool showProgress)
     {
         const auto blockSize = options.blockSize;
-        auto tailFrames = static_cast<juce::int64> (std::llround (options.tailSeconds * input.sampleRate));
+        auto tailFrames = tailFramesFor (options, input.sampleRate);
         const auto totalFrames = static_cast<double> (input.length.value_or (0) + tailFrames);
         // Whole blocks per piece, so the plug-in sees the blocks one long render would give it.
         juce::AudioBuffer<float> piece (input.numChannels, (framesPerPiece + blockSize - 1) / blockSize * blockSize);
@@ -238,7 +243,9 @@ juce::String runRender (const RenderOptions& options)
 
     const auto fromState = applySettings (*plugin.instance, *plugin.parameters, options);
 
-    AudioWriter writer (renderFile, format, input->numChannels, input->sampleRate);
+    const auto expectedFrames = input->length.has_value() ? std::optional<juce::int64> (*input->length + tailFramesFor (options, input->sampleRate))
+                                                          : std::nullopt;
+    AudioWriter writer (renderFile, format, input->numChannels, input->sampleRate, expectedFrames);
     hosting::BlockRenderer renderer (*plugin.instance, { input->sampleRate, options.beatsPerMinute, options.blockSize });
     const auto streamed = stream (*input, renderer, writer, options, plotFile != nullptr, ! options.quiet && ! options.batchRow);
     writer.finish();
