@@ -16,7 +16,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core # the face the editor's reference pictures are drawn with
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  locales time bc
+  locales time bc help2man
   liblilv-dev lv2-dev lilv-utils
   libjack-jackd2-dev jackd2 xsettingsd
 )

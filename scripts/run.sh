@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs dependencies, builds the plug-in in every format and its command-line host, installs the
-# VST3 with its factory presets and the LV2 into the user's plug-in folders and renders the demo loop
-# through the VST3: three factory presets and one sequencer pattern, each with a waveform plot, plus a
-# picture of the editor.
+# VST3 with its factory presets and the LV2 into the user's plug-in folders, ombrel-render and its man
+# page where the user's shell finds them, and renders the demo loop through the VST3: three factory
+# presets and one sequencer pattern, each with a waveform plot, plus a picture of the editor.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$QUORL_ROOT/scripts/bootstrap.sh"
@@ -30,6 +30,21 @@ cp "$BUILD_DIR/presets/vst3/"*.vstpreset "$presets/"
 echo "Installed the factory presets into $presets"
 install_folder "$artefacts/LV2/Quorl Ombrel.lv2" "$HOME/.lv2/Quorl Ombrel.lv2"
 echo "The standalone app: \"$artefacts/Standalone/Quorl Ombrel\""
+
+# The user's own programs and manuals, where the XDG layout and man-db look for them.
+bin_dir="$HOME/.local/bin"
+man_dir="$HOME/.local/share/man/man1"
+mkdir -p "$bin_dir" "$man_dir"
+install -m 0755 "$BUILD_DIR/tools/render/ombrel-render" "$bin_dir/ombrel-render.new"
+mv "$bin_dir/ombrel-render.new" "$bin_dir/ombrel-render"
+echo "Installed $bin_dir/ombrel-render"
+help2man --no-info --name "render audio through the Quorl Ombrel VST3 plug-in" \
+  --output "$man_dir/ombrel-render.1" "$bin_dir/ombrel-render"
+echo "Installed $man_dir/ombrel-render.1 (man ombrel-render)"
+case ":$PATH:" in
+  *":$bin_dir:"*) ;;
+  *) echo "Note: $bin_dir is not on your PATH; add it (e.g. in ~/.profile: PATH=\"\$HOME/.local/bin:\$PATH\") to run ombrel-render by name" ;;
+esac
 
 out="$QUORL_ROOT/out/demo"
 mkdir -p "$out"

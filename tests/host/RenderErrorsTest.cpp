@@ -5,7 +5,11 @@
 
 #include <support/NestedDocument.h>
 
+#include <algorithm>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,7 +22,32 @@ struct ErrorCase
     int exitStatus;
     const char* namedFile; // relative to the scratch folder; null when the message names no file
     juce::StringArray reasons;
+    const char* standardInput = "/dev/null"; // relative to the scratch folder unless absolute
 };
+
+/** A WAV whose header declares `rate`, whatever the audio. */
+void writeWavDeclaring (const juce::File& file, juce::uint32 rate)
+{
+    writeWav (file, makeSine (1, 4800, 48000.0, 440.0, 0.5f), 48000.0);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    auto* data = static_cast<char*> (bytes.getData());
+    const std::string format { "fmt " };
+    auto* rateField = std::search (data, data + bytes.getSize(), format.begin(), format.end()) + 12;
+    for (int byte = 0; byte < 4; ++byte)
+        rateField[byte] = static_cast<char> ((rate >> (8 * byte)) & 0xff);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+void makeSocket (const juce::File& file)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    file.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    const auto fd = socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ (bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0) << file.getFullPathName();
+    close (fd);
+}
 
 class RenderErrors : public RenderToolTest
 {
@@ -57,6 +86,36 @@ protected:
         (folder / "empty.vst3").createDirectory();
         (folder / "broken.vst3/Contents/x86_64-linux/broken.so").create();
         (folder / "broken.vst3/Contents/x86_64-linux/broken.so").replaceWithText ("not a shared object");
+
+        // The other containers cut short the same way; the framework's readers pad them with silence.
+        juce::FlacAudioFormat flac;
+        juce::AiffAudioFormat aiff;
+        juce::OggVorbisAudioFormat ogg;
+        const auto second = makeSine (2, 48000, 48000.0, 440.0, 0.5f);
+        for (const auto& [format, complete, cut, bits] : { std::tuple { static_cast<juce::AudioFormat*> (&flac), "whole.flac", "cut.flac", 24 },
+                                                        std::tuple { static_cast<juce::AudioFormat*> (&aiff), "whole.aiff", "cut.aiff", 24 },
+                                                        std::tuple { static_cast<juce::AudioFormat*> (&ogg), "whole.ogg", "cut.ogg", 16 } })
+        {
+            writeAudio (*format, folder / complete, second, 48000.0, bits, format == &ogg ? 5 : 0);
+            writeFirstHalf (folder / complete, folder / cut);
+        }
+
+        writeWavDeclaring (folder / "fast.wav", 4000000000u);
+        writeWavDeclaring (folder / "slow.wav", 1);
+        makeSocket (folder / "socket.wav");
+
+        // State files with nothing for this plug-in: another plug-in's ids, or a host state whose
+        // plug-in part is not base64.
+        (folder / "other.preset").replaceWithText (R"(<PARAMETERS><PARAM id="cutoff" value="0.5"/><PARAM id="drive" value="1"/></PARAMETERS>)");
+        writeStateBlock ("other.state", R"(<SYNTH><PARAM id="resonance" value="0.2"/></SYNTH>)");
+        writeStateBlock ("garbled.state", "<VST3PluginState><IComponent>%%% not base64 %%%</IComponent></VST3PluginState>");
+
+        // Two inputs of one name in different folders: both would render to one output name.
+        for (const auto* take : { "a/take.wav", "b/take.wav" })
+        {
+            (folder / take).getParentDirectory().createDirectory();
+            writeWav (folder / take, makeSine (1, 4800, 48000.0, 440.0, 0.5f), 48000.0);
+        }
     }
 };
 
@@ -66,6 +125,7 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
     const juce::StringArray unknownIdReasons { "unknown parameter id \"drive\"", "intensity 0..1", "tone -1..1",
                                                "outputTrim -18..12", "oversamplingMode 0..2", "sequencerLength 4..32",
                                                "step0..step31 0..1" };
+    const auto longNumber = juce::String::repeatedString ("1", 30000);
     const ErrorCase cases[] {
         { "missing input", { "missing.wav", "-o", "out.wav" }, 1, "missing.wav", { "no such file" } },
         { "input is a folder", { "folder", "-o", "out.wav" }, 1, "folder", { "is a folder" } },
@@ -106,6 +166,21 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         { "no input", { "-o", "out.wav" }, 2, nullptr, { "no input" } },
         { "batch into a file", { "sine.wav", "six.wav", "-o", "out.wav" }, 2, nullptr, { "several inputs need an existing folder" } },
         { "batch with a plot", { "sine.wav", "six.wav", "--output-dir", "folder", "--plot", "p.png" }, 2, nullptr, { "--plot is for one file at a time" } },
+        { "FLAC cut short", { "cut.flac", "-o", "out.wav" }, 1, "cut.flac", { "the audio data is damaged or cut short" } },
+        { "AIFF cut short", { "cut.aiff", "-o", "out.wav" }, 1, "cut.aiff", { "the audio data is damaged or cut short" } },
+        { "Ogg cut short", { "cut.ogg", "-o", "out.wav" }, 1, "cut.ogg", { "the audio data is damaged or cut short" } },
+        { "tempo of 30,000 digits", { "sine.wav", "-o", "out.wav", "--tempo", longNumber }, 2, nullptr, { "expected a number from 20 to 999" } },
+        { "value of 30,000 digits", { "sine.wav", "-o", "out.wav", "--set", "tone=" + longNumber }, 2, nullptr, { "expected id=number" } },
+        { "jobs of 30,000 digits", { "sine.wav", "six.wav", "-o", "folder", "-j", longNumber }, 2, nullptr, { "expected a number from 1 to 256" } },
+        { "4,000,000,000 Hz", { "fast.wav", "-o", "out.wav" }, 1, "fast.wav", { "a sample rate of 4000000000 Hz; the plug-in runs at 8000 to 768000 Hz" } },
+        { "1 Hz", { "slow.wav", "-o", "out.wav" }, 1, "slow.wav", { "a sample rate of 1 Hz; the plug-in runs at 8000 to 768000 Hz" } },
+        { "input is a socket", { "socket.wav", "-o", "out.wav" }, 1, "socket.wav", { "is a socket, not an audio file" } },
+        { "FLAC through standard input", { "-", "-o", "out.wav" }, 1, nullptr, { "standard input: FLAC arrives here as a stream", "give the FLAC file itself" }, "whole.flac" },
+        { "preset of another plug-in", { "sine.wav", "-o", "out.wav", "--state", "other.preset" }, 1, "other.preset", { "nothing in it applies to this plug-in" } },
+        { "state of another plug-in", { "sine.wav", "-o", "out.wav", "--state", "other.state" }, 1, "other.state", { "nothing in it applies to this plug-in" } },
+        { "host state not base64", { "sine.wav", "-o", "out.wav", "--state", "garbled.state" }, 1, "garbled.state", { "nothing in it applies to this plug-in" } },
+        { "two inputs, one output name", { "a/take.wav", "b/take.wav", "--output-dir", "folder" }, 2, nullptr,
+          { "the output of " + (folder / "a/take.wav").getFullPathName(), "the output of " + (folder / "b/take.wav").getFullPathName(), "are the same file" } },
     };
 
     const auto before = folder.listContents();
@@ -113,7 +188,9 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto run = render (c.arguments);
+        juce::StringArray arguments { "--bundle", builtBundle().getFullPathName() };
+        arguments.addArray (c.arguments);
+        const auto run = runProgram (renderTool(), arguments, folder.get(), { folder.get().getChildFile (c.standardInput), false, {} });
 
         EXPECT_EQ (run.exitStatus, c.exitStatus);
         EXPECT_EQ (run.standardOutput, "");

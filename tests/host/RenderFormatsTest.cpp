@@ -4,10 +4,17 @@
 
 #include "support/RenderToolFixture.h"
 
+#include <WavHeader.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <regex>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -160,6 +167,26 @@ TEST_F (RenderFormats, EveryInputFormatTheHelpNamesIsRead)
     }
 }
 
+TEST (WavHeader, AudioPast4GbIsDescribedAsRf64)
+{
+    // Read back by the framework's own WAV reader, with only a little of the audio behind the header.
+    const std::pair<juce::uint64, const char*> cases[] { { 6000, "RIFF" }, { 6000000000ull, "RF64" } };
+    for (const auto& [dataBytes, magic] : cases)
+    {
+        SCOPED_TRACE (dataBytes);
+        auto file = quorl::render::wavHeader ({ 24, false, 2, sampleRate, true }, dataBytes);
+        EXPECT_EQ (std::memcmp (file.getData(), magic, 4), 0);
+        file.ensureSize (file.getSize() + 6000, true);
+
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (file, true), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, static_cast<juce::int64> (dataBytes / 6));
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+    }
+}
+
 TEST_F (RenderFormats, StandardInputAndOutputCarryWav)
 {
     const auto expected = renderToFile ({ "sine.wav" }, "expected.wav");
@@ -224,7 +251,7 @@ TEST_F (RenderFormats, BatchRendersEveryFileAndReportsTheOnesThatFail)
     (folder / "broken.wav").replaceWithText ("not audio");
 
     const auto run = render ({ "sine.wav", "broken.wav", "second.flac", "--preset", "Mix Ombrel", "--set", "outputTrim=-6",
-                               "-o", "batch", "-j", "2" });
+                               "-o", "batch", "-j2" });
     EXPECT_EQ (run.exitStatus, 1) << "one file failed";
 
     // Each file as it renders alone; the failed one leaves nothing.
@@ -237,6 +264,98 @@ TEST_F (RenderFormats, BatchRendersEveryFileAndReportsTheOnesThatFail)
     EXPECT_TRUE (rows[1].startsWith ("sine.wav")) << rows[1];
     EXPECT_TRUE (rows[2].startsWith ("broken.wav") && rows[2].contains ("FAILED") && rows[2].contains ("not an audio file")) << rows[2];
     EXPECT_TRUE (rows[3].startsWith ("second.flac")) << rows[3];
+}
+
+TEST_F (RenderFormats, QuietBatchHidesTheTableButNotAFailure)
+{
+    (folder / "batch").createDirectory();
+    (folder / "broken.wav").replaceWithText ("not audio");
+
+    const auto quiet = render ({ "broken.wav", "sine.wav", "-q", "-o", "batch" });
+    EXPECT_EQ (quiet.exitStatus, 1);
+    EXPECT_EQ (quiet.standardOutput, "");
+    EXPECT_TRUE (quiet.standardError.startsWith ("ombrel-render: " + (folder / "broken.wav").getFullPathName() + ": not an audio file"))
+        << quiet.standardError;
+    EXPECT_EQ (juce::StringArray::fromLines (quiet.standardError.trimEnd()).size(), 1) << quiet.standardError;
+}
+
+TEST_F (RenderFormats, BatchRunsTheVeryProgramThatIsRunning)
+{
+    // Started by name from PATH, with a program of the same name in the current folder.
+    (folder / "bin").createDirectory();
+    ASSERT_TRUE (renderTool().createSymbolicLink (folder / "bin/ombrel-render", false));
+    (folder / "ombrel-render").replaceWithText ("#!/bin/sh\ntouch impostor-ran\nexit 1\n");
+    ASSERT_EQ (chmod ((folder / "ombrel-render").getFullPathName().toRawUTF8(), 0755), 0);
+    writeWav (folder / "second.wav", makeSine (1, 4800, sampleRate, 220.0, 0.4f), sampleRate);
+
+    const auto run = runProgram (juce::File ("/usr/bin/env"), { "PATH=" + (folder / "bin").getFullPathName() + ":/usr/bin:/bin",
+                                                                "ombrel-render", "--bundle", builtBundle().getFullPathName(),
+                                                                "sine.wav", "second.wav", "--output-dir", "bin" },
+                                 folder.get());
+    EXPECT_EQ (run.exitStatus, 0) << run.standardOutput << run.standardError;
+    EXPECT_FALSE ((folder / "impostor-ran").exists());
+    EXPECT_EQ (readWav (folder / "bin/second-ombrel.wav").samples.getNumSamples(), 4800);
+}
+
+TEST_F (RenderFormats, AudioIsNotWrittenToATerminal)
+{
+    const auto terminal = posix_openpt (O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE (terminal, 0);
+    ASSERT_EQ (grantpt (terminal), 0);
+    ASSERT_EQ (unlockpt (terminal), 0);
+    const juce::File screen (ptsname (terminal));
+
+    // Whatever reaches the terminal is read away, so a tool that writes there cannot stall on it; the
+    // reading ends once the last holder of the terminal's other side has closed it.
+    const auto keeper = open (screen.getFullPathName().toRawUTF8(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE (keeper, 0);
+    std::thread drain ([terminal]
+    {
+        char scrap[4096];
+        while (read (terminal, scrap, sizeof (scrap)) > 0) {}
+    });
+
+    const std::pair<juce::StringArray, juce::File> cases[] { { { "sine.wav", "-o", "-" }, juce::File ("/dev/null") },
+                                                             { { "-" }, folder / "sine.wav" } };
+    for (const auto& [arguments, standardInput] : cases)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        juce::StringArray all { "--bundle", builtBundle().getFullPathName() };
+        all.addArray (arguments);
+        const auto run = runProgram (renderTool(), all, folder.get(), { standardInput, false, screen });
+        EXPECT_EQ (run.exitStatus, 1);
+        EXPECT_TRUE (run.standardError.startsWith ("ombrel-render: standard output: is a terminal; send the audio to a file or a pipe"))
+            << run.standardError;
+    }
+
+    close (keeper);
+    drain.join();
+    close (terminal);
+}
+
+TEST_F (RenderFormats, GnuOptionFormsAndATailOfSilence)
+{
+    // --option=value, -oFILE and "--" before an input whose name starts with a dash.
+    ASSERT_TRUE ((folder / "sine.wav").copyFileTo (folder / "-sine.wav"));
+    const auto run = render ({ "--preset=Mix Ombrel", "--set=outputTrim=-6", "--float", "-ognu.wav", "--", "-sine.wav" });
+    ASSERT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ (maxAbsDifference (readWav (folder / "gnu.wav").samples, floating), 0.0f);
+
+    const auto flagWithValue = render ({ "--quiet=yes", "sine.wav" });
+    EXPECT_EQ (flagWithValue.exitStatus, 2);
+    EXPECT_EQ (flagWithValue.standardError, "ombrel-render: --quiet takes no value\n");
+
+    // Half a second more, the input's render unchanged before it.
+    auto arguments = settings;
+    arguments.addArray ({ "--tail", "0.5", "--set", "ghost=1" });
+    auto withTail = renderToFile (arguments, "tail.wav").samples;
+    auto plainArguments = settings;
+    plainArguments.addArray ({ "--set", "ghost=1" });
+    const auto plain = renderToFile (plainArguments, "plain.wav").samples;
+    ASSERT_EQ (withTail.getNumSamples(), 24000 + 24000);
+    juce::AudioBuffer<float> head (withTail.getArrayOfWritePointers(), 2, 24000);
+    EXPECT_EQ (maxAbsDifference (head, plain), 0.0f);
+    EXPECT_GT (withTail.getMagnitude (24000, 2400), 0.001f) << "the ghost echo rings on into the silence";
 }
 
 TEST_F (RenderToolTest, VersionQuietAndParameterListAnswerTheUser)

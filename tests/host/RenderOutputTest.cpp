@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstring>
 #include <regex>
 
 namespace
@@ -106,6 +107,23 @@ TEST_F (RenderToolTest, PlotGainsAGateLaneWhenTheSequencerIsOn)
     EXPECT_GT (gated.getHeight(), plain.getHeight());
 }
 
+TEST_F (RenderToolTest, PlotOnStandardOutputKeepsTheSummaryOutOfIt)
+{
+    writeWav (folder / "sine.wav", makeSine (1, 4800, 48000.0, 220.0, 0.5f), 48000.0);
+    const auto run = runProgram (renderTool(), { "--bundle", builtBundle().getFullPathName(), "sine.wav", "-o", "a.wav", "--plot", "-" },
+                                 folder.get(), { juce::File ("/dev/null"), false, folder / "plot.png" });
+    ASSERT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE (run.standardError.contains ("peak dBFS")) << run.standardError;
+
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (folder / "plot.png").isValid());
+    juce::MemoryBlock written;
+    (folder / "plot.png").loadFileAsData (written);
+    ASSERT_GT (written.getSize(), 12u);
+    // A PNG ends with its IEND chunk: an empty chunk and its fixed checksum. Nothing may follow.
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (written.getData()) + written.getSize() - 12,
+                            "\0\0\0\0IEND\xae\x42\x60\x82", 12), 0);
+}
+
 TEST_F (RenderToolTest, EditorPictureIsTheEditorWindowAtItsFixedSize)
 {
     writeWav (folder / "sine.wav", makeSine (2, 4800, 48000.0, 220.0, 0.5f), 48000.0);
@@ -116,5 +134,19 @@ TEST_F (RenderToolTest, EditorPictureIsTheEditorWindowAtItsFixedSize)
     ASSERT_TRUE (picture.isValid());
     EXPECT_EQ (picture.getWidth(), 1080);
     EXPECT_EQ (picture.getHeight(), 640);
+}
+TEST_F (RenderToolTest, EditorPictureWithoutADisplayFailsBeforeTheRender)
+{
+    // A stream cut short, found only once the render has read to its end: the display has to be
+    // asked about first.
+    writeWav (folder / "whole.wav", makeSine (2, 48000, 48000.0, 220.0, 0.5f), 48000.0);
+    writeFirstHalf (folder / "whole.wav", folder / "cut.wav");
+
+    const auto run = runProgram (juce::File ("/usr/bin/env"), { "-u", "DISPLAY", renderTool().getFullPathName(), "--bundle",
+                                                                builtBundle().getFullPathName(), "-", "-o", "out.wav",
+                                                                "--editor-png", "editor.png" },
+                                 folder.get(), { folder / "cut.wav", false, {} });
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_EQ (run.standardError, "ombrel-render: --editor-png needs a display: set DISPLAY or run under xvfb-run\n");
 }
 } // namespace

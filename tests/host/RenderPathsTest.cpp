@@ -110,6 +110,85 @@ TEST_F (RenderPaths, SymlinkWritesItsTarget)
     }
 }
 
+TEST_F (RenderPaths, DotDotAfterALinkIsTakenFromWhereTheLinkLeads)
+{
+    // link -> elsewhere/deeper, so link/.. is elsewhere, not this folder.
+    ASSERT_TRUE ((folder / "elsewhere/deeper").createDirectory());
+    ASSERT_TRUE ((folder / "elsewhere/deeper").createSymbolicLink (folder / "link", false));
+    (folder / "x.wav").replaceWithText ("a file the user never named");
+    ASSERT_TRUE ((folder / "sine.wav").copyFileTo (folder / "elsewhere/in.wav"));
+    (folder / "in.wav").replaceWithText ("not the input");
+
+    const auto written = render ({ "sine.wav", "-o", "link/../x.wav" });
+    EXPECT_EQ (written.exitStatus, 0) << written.standardError;
+    EXPECT_EQ ((folder / "x.wav").loadFileAsString(), "a file the user never named");
+    EXPECT_EQ (bytesOf (folder / "elsewhere/x.wav"), reference);
+
+    const auto read = render ({ "link/../in.wav", "-o", "from-elsewhere.wav" });
+    EXPECT_EQ (read.exitStatus, 0) << read.standardError;
+    EXPECT_EQ (bytesOf (folder / "from-elsewhere.wav"), reference);
+}
+
+TEST_F (RenderPaths, AnotherUsersLinkInASharedStickyFolderIsNotFollowed)
+{
+    const auto* nobody = getpwnam ("nobody");
+    if (geteuid() != 0 || nobody == nullptr)
+        GTEST_SKIP() << "needs root and a \"nobody\" user to plant a link as another user";
+
+    // A folder like the system's temporary one, and in it a link another user planted.
+    const auto shared = folder / "shared";
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_EQ (chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+    (folder / "victim.wav").replaceWithText ("root's file");
+    ASSERT_TRUE ((folder / "victim.wav").createSymbolicLink (folder / "shared/planted.wav", false));
+    ASSERT_EQ (lchown ((folder / "shared/planted.wav").getFullPathName().toRawUTF8(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    const auto run = render ({ "sine.wav", "-o", "shared/planted.wav" });
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_EQ (run.standardError, "ombrel-render: " + (folder / "shared/planted.wav").getFullPathName()
+                                      + ": a link another user left in a shared sticky folder; not followed\n");
+    EXPECT_EQ ((folder / "victim.wav").loadFileAsString(), "root's file");
+
+    // One's own link there is followed as before.
+    ASSERT_EQ (lchown ((folder / "shared/planted.wav").getFullPathName().toRawUTF8(), 0, 0), 0);
+    EXPECT_EQ (render ({ "sine.wav", "-o", "shared/planted.wav" }).exitStatus, 0);
+    EXPECT_EQ (bytesOf (folder / "victim.wav"), reference);
+}
+
+TEST_F (RenderPaths, StandardOutputThatHoldsBytesIsWrittenFromWhereItStands)
+{
+    // What follows the bytes already there is the stream a pipe gets: sizes "until the end".
+    auto stream = reference;
+    for (const auto offset : { 4, 40 })
+        std::memset (static_cast<char*> (stream.getData()) + offset, 0xff, 4);
+    juce::MemoryBlock expected ("header\n", 7);
+    expected.append (stream.getData(), stream.getSize());
+
+    for (const auto* shell : { R"({ printf 'header\n'; "$0" "$@"; } > out.bin)", R"(printf 'header\n' > out.bin; "$0" "$@" >> out.bin)" })
+    {
+        SCOPED_TRACE (shell);
+        const auto run = runProgram (juce::File ("/bin/sh"), { "-c", shell, renderTool().getFullPathName(), "--bundle",
+                                                               builtBundle().getFullPathName(), "sine.wav", "-o", "-" },
+                                     folder.get());
+        EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+        EXPECT_EQ (bytesOf (folder / "out.bin"), expected);
+    }
+}
+
+TEST_F (RenderPaths, NameInAnotherEncodingIsRefusedRatherThanChanged)
+{
+    // "café.wav" in Latin-1 bytes, made and named by the shell as a user's older files would be.
+    const auto before = folder.listContents();
+    const auto run = runProgram (juce::File ("/bin/sh"), { "-c", R"sh(name="$(printf 'caf\351.wav')"; cp sine.wav "$name"
+                                                                     "$0" --bundle "$1" sine.wav "$name" --output-dir .; status=$?
+                                                                     rm "$name"; exit $status)sh",
+                                                           renderTool().getFullPathName(), builtBundle().getFullPathName() },
+                                 folder.get());
+    EXPECT_EQ (run.exitStatus, 2);
+    EXPECT_TRUE (run.standardError.startsWith ("ombrel-render: argument 4 is not UTF-8 text")) << run.standardError;
+    EXPECT_EQ (folder.listContents(), before) << "nothing but the user's own file, since removed";
+}
+
 TEST_F (RenderPaths, TwoNamesForOneFileAreRefusedBeforeAnyWork)
 {
     ASSERT_EQ (link ((folder / "sine.wav").getFullPathName().toRawUTF8(), (folder / "hard.wav").getFullPathName().toRawUTF8()), 0);
@@ -121,6 +200,7 @@ TEST_F (RenderPaths, TwoNamesForOneFileAreRefusedBeforeAnyWork)
         const char* label;
         juce::StringArray arguments;
         bool inputFromStandardInput;
+        juce::File standardOutput {}; // collected when not given
     };
     const Case cases[] {
         { "output is the input", { "sine.wav", "-o", "sine.wav" }, false },
@@ -131,6 +211,7 @@ TEST_F (RenderPaths, TwoNamesForOneFileAreRefusedBeforeAnyWork)
         { "output and plot, both new", { "sine.wav", "-o", "new.wav", "--plot", "new.wav" }, false },
         { "plot and saved state", { "sine.wav", "-o", "new.wav", "--plot", "x.png", "--save-state", "./x.png" }, false },
         { "standard input is the output", { "-", "-o", "hard.wav" }, true },
+        { "audio and plot both to standard output", { "sine.wav", "-o", "-", "--plot", "-" }, false, juce::File ("/dev/null") },
     };
 
     const auto before = folder.listContents();
@@ -140,7 +221,7 @@ TEST_F (RenderPaths, TwoNamesForOneFileAreRefusedBeforeAnyWork)
         juce::StringArray arguments { "--bundle", builtBundle().getFullPathName() };
         arguments.addArray (c.arguments);
         const auto run = runProgram (renderTool(), arguments, folder.get(),
-                                     { c.inputFromStandardInput ? folder / "sine.wav" : juce::File ("/dev/null"), false, {} });
+                                     { c.inputFromStandardInput ? folder / "sine.wav" : juce::File ("/dev/null"), false, c.standardOutput });
 
         EXPECT_EQ (run.exitStatus, 2) << run.standardError;
         EXPECT_TRUE (run.standardError.contains ("are the same file")) << run.standardError;
@@ -238,13 +319,25 @@ TEST_F (RenderAsOrdinaryUser, ReadOnlyOutputIsRefusedAndReplacedFilesKeepTheirMo
     EXPECT_TRUE (work.findChildFiles (juce::File::findFiles, false, ".*").isEmpty()) << "temporary files left";
 }
 
-TEST_F (RenderPaths, InterruptedRunRemovesItsTemporaryFilesAndExitsWithTheSignalsStatus)
+TEST_F (RenderAsOrdinaryUser, InputBehindAFolderWithoutSearchPermissionSaysSo)
+{
+    const auto locked = work.getChildFile ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    ASSERT_TRUE ((folder / "sine.wav").copyFileTo (locked.getChildFile ("sine.wav")));
+    own (locked, 0600);
+
+    const auto run = renderAsUser ({ "locked/sine.wav", "-o", "out.wav" });
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_EQ (run.standardError, "ombrel-render: " + locked.getChildFile ("sine.wav").getFullPathName() + ": cannot be read (Permission denied)\n");
+}
+
+TEST_F (RenderPaths, InterruptedRunRemovesItsTemporaryFilesAndDiesOfTheSignal)
 {
     // Standard input that never ends keeps the render going until the signal arrives.
     const auto stream = wavBytes (makeSine (2, 480000, 48000.0, 440.0, 0.5f), 48000.0);
     const auto before = folder.listContents();
 
-    for (const auto& [signalNumber, status] : { std::pair { SIGINT, 130 }, std::pair { SIGTERM, 143 } })
+    for (const auto signalNumber : { SIGINT, SIGTERM })
     {
         SCOPED_TRACE (signalNumber);
         RunningProgram run (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "out.wav", "--plot", "out.png" },
@@ -259,8 +352,78 @@ TEST_F (RenderPaths, InterruptedRunRemovesItsTemporaryFilesAndExitsWithTheSignal
 
         kill (run.processId(), signalNumber);
         const auto ended = run.finish();
-        EXPECT_EQ (ended.exitStatus, status) << ended.standardError;
+        EXPECT_EQ (ended.signal, signalNumber) << "a shell loop around the tool stops only if it dies of the signal; exit status "
+                                               << ended.exitStatus << ", " << ended.standardError;
         EXPECT_EQ (folder.listContents(), before);
     }
+}
+
+/** Writes `bytes` from `offset` on into the program's standard input, for as long as it reads: a
+    program that has gone ends the writing, not the test. */
+void feed (RunningProgram& run, const juce::MemoryBlock& bytes, size_t offset)
+{
+    const auto previous = signal (SIGPIPE, SIG_IGN);
+    for (auto at = offset; at < bytes.getSize();)
+    {
+        const auto written = write (run.input(), static_cast<const char*> (bytes.getData()) + at, bytes.getSize() - at);
+        if (written <= 0)
+            break;
+        at += static_cast<size_t> (written);
+    }
+    signal (SIGPIPE, previous);
+}
+
+TEST_F (RenderPaths, HangupIgnoredByNohupStaysIgnored)
+{
+    const auto stream = wavBytes (makeSine (2, 48000, 48000.0, 440.0, 0.5f), 48000.0);
+    RunningProgram run (juce::File ("/usr/bin/nohup"), { renderTool().getFullPathName(), "--bundle", builtBundle().getFullPathName(),
+                                                         "-", "-o", "out.wav" },
+                        folder.get(), { {}, true, {} });
+    ASSERT_EQ (write (run.input(), stream.getData(), 32768), 32768);
+
+    // The output is open under its hidden name once the tool is set up, its signal handling included.
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (folder.get().findChildFiles (juce::File::findFiles, false, ".out.wav.*").isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (10);
+
+    kill (run.processId(), SIGHUP);
+    feed (run, stream, 32768);
+    run.closeInput();
+    const auto ended = run.finish();
+
+    EXPECT_EQ (ended.exitStatus, 0) << "signal " << ended.signal << ", " << ended.standardError;
+    EXPECT_EQ (readWav (folder / "out.wav").samples.getNumSamples(), 48000);
+}
+
+TEST_F (RenderPaths, ClosedPipeEndsTheRunQuietlyWithNothingLeft)
+{
+    // Like "| head -c 44": a reader that takes the header and goes away.
+    const auto fifo = folder / "head.fifo";
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto reader = open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE (reader, 0);
+    const auto before = folder.listContents();
+
+    const auto stream = wavBytes (makeSine (2, 96000, 48000.0, 440.0, 0.5f), 48000.0);
+    RunningProgram run (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-", "-o", "-", "--plot", "plot.png" },
+                        folder.get(), { {}, true, fifo });
+    // The header read, the output's own header comes out before any audio is rendered.
+    ASSERT_EQ (write (run.input(), stream.getData(), 4096), 4096);
+    ASSERT_EQ (fcntl (reader, F_SETFL, 0), 0);
+    char header[44];
+    size_t got = 0;
+    for (ssize_t n; got < sizeof (header) && (n = read (reader, header + got, sizeof (header) - got)) > 0;)
+        got += static_cast<size_t> (n);
+    ASSERT_EQ (got, sizeof (header));
+    close (reader);
+
+    // Enough audio for a piece to be rendered and written into the closed pipe.
+    feed (run, stream, 4096);
+    run.closeInput();
+    const auto ended = run.finish();
+
+    EXPECT_EQ (ended.signal, SIGPIPE) << "exit status " << ended.exitStatus;
+    EXPECT_EQ (ended.standardError, "");
+    EXPECT_EQ (folder.listContents(), before) << "a temporary file was left";
 }
 } // namespace

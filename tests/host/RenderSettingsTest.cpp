@@ -136,6 +136,11 @@ protected:
 TEST_F (StateFiles, PresetFilesAndPluginStateBlocksLoadAsTheSameSettings)
 {
     expectTheyLoadAsTheSameSettings();
+
+    // Four of the plug-in's forty values: the summary says so rather than "loaded".
+    const auto run = render ({ "sine.wav", "--state", "mine.preset", "-o", "summary.wav" });
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE (run.standardOutput.contains ("state mine.preset (4 of 40 values applied)")) << run.standardOutput;
 }
 
 // The tool runs in the user's locale, as hosts do; numbers must read the same there.

@@ -1,5 +1,7 @@
 #include "AudioInput.h"
 
+#include "ContainerEnds.h"
+#include "FlacInput.h"
 #include "ToolError.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,7 +17,7 @@ namespace quorl::render
 namespace
 {
     const juce::String notAudio = juce::String ("not an audio file this tool reads (") + readableFormats + ")";
-    const juce::String cutShort { "the audio data is damaged or cut short" };
+    const juce::String cutShort { damagedOrCutShort };
 
     /** Reads a descriptor front to back: standard input and FIFOs cannot seek. */
     class DescriptorReader
@@ -93,6 +95,17 @@ namespace
             frames);
     }
 
+    /** Why a stream is refused: the format it holds, when it is one the tool reads from files. */
+    juce::String notAWavStream (const unsigned char* start)
+    {
+        for (const auto& [magic, format] : { std::pair { "fLaC", "FLAC" }, std::pair { "FORM", "AIFF" }, std::pair { "OggS", "Ogg Vorbis" } })
+            if (std::memcmp (start, magic, 4) == 0)
+                return juce::String (format) + " arrives here as a stream, which only WAV can be read from; give the " + format
+                       + " file itself";
+
+        return "not a WAV stream (from standard input, a FIFO or a device only WAV is read)";
+    }
+
     /** WAV read by the tool itself rather than the framework: the framework pads a cut-short data
         chunk with silence without a word, cannot read 64-bit float, and seeks, which a pipe cannot. */
     class WavInput final : public AudioInput
@@ -106,7 +119,7 @@ namespace
             unsigned char riff[12];
             if (take (riff, sizeof (riff)) < sizeof (riff) || std::memcmp (riff + 8, "WAVE", 4) != 0
                 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0))
-                throw ToolError::about (name, fileSize.has_value() ? notAudio : "not a WAV stream (only WAV is read from standard input)");
+                throw ToolError::about (name, fileSize.has_value() ? notAudio : notAWavStream (riff));
 
             std::optional<juce::uint64> largeDataSize; // RF64 keeps the real size in its ds64 chunk
             auto haveFormat = false;
@@ -308,11 +321,20 @@ namespace
         int position = 0;
     };
 
-    bool startsAsWav (const juce::File& file)
+    /** The first four bytes, which name the container of every format the tool reads. */
+    std::string magicOf (const juce::File& file)
     {
         char magic[4] {};
         juce::FileInputStream stream (file);
-        return stream.openedOk() && stream.read (magic, 4) == 4 && (std::memcmp (magic, "RIFF", 4) == 0 || std::memcmp (magic, "RF64", 4) == 0);
+        return stream.openedOk() && stream.read (magic, 4) == 4 ? std::string (magic, 4) : std::string();
+    }
+
+    /** The framework pads a file that ends before its container says with silence: refused first. */
+    void refuseCutContainer (const juce::File& file, const std::string& magic, const juce::String& name)
+    {
+        juce::FileInputStream stream (file);
+        if ((magic == "FORM" && ! aiffSoundDataFits (stream)) || (magic == "OggS" && ! oggEndsWithLastPage (stream)))
+            throw ToolError::about (name, cutShort);
     }
 } // namespace
 
@@ -327,13 +349,15 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
     }
 
     const auto& file = path.file;
-    if (file.isDirectory())
+    struct stat info {};
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        throw ToolError::about (name, errno == ENOENT ? juce::String ("no such file") : "cannot be read (" + juce::String (std::strerror (errno)) + ")");
+    if (S_ISDIR (info.st_mode))
         throw ToolError::about (name, "is a folder, not an audio file");
-    if (! file.exists())
-        throw ToolError::about (name, "no such file");
+    if (S_ISSOCK (info.st_mode))
+        throw ToolError::about (name, "is a socket, not an audio file");
 
     const auto fd = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
     if (fd < 0 || fstat (fd, &info) != 0)
         throw ToolError::about (name, "cannot be read (" + juce::String (std::strerror (errno)) + ")");
 
@@ -341,10 +365,15 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
     if (! S_ISREG (info.st_mode))
         return std::make_unique<WavInput> (fd, name, std::nullopt);
 
-    if (startsAsWav (file))
+    const auto magic = magicOf (file);
+    if (magic == "RIFF" || magic == "RF64")
         return std::make_unique<WavInput> (fd, name, static_cast<juce::uint64> (info.st_size));
 
     close (fd);
+    if (magic == "fLaC")
+        return openFlacInput (file, name);
+
+    refuseCutContainer (file, magic, name);
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));

@@ -33,6 +33,9 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path);
 /** Audio already in memory, such as the demo loop. */
 std::unique_ptr<AudioInput> inputFromMemory (juce::AudioBuffer<float> audio, double sampleRate, const juce::String& name);
 
+/** What every input says when its audio ends before its header promised, or does not decode. */
+inline constexpr const char* damagedOrCutShort = "the audio data is damaged or cut short";
+
 /** What --help says the tool reads. */
 inline constexpr const char* readableFormats = "WAV, AIFF, FLAC or Ogg Vorbis";
 } // namespace quorl::render

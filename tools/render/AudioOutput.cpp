@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 
 #include "ToolError.h"
+#include "WavHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -64,13 +65,17 @@ juce::String extensionFor (const OutputFormat& format)
     return format.container == "FLAC" ? ".flac" : format.container == "AIFF" ? ".aif" : ".wav";
 }
 
-AudioWriter::AudioWriter (OutputFile& fileToWrite, const OutputFormat& formatToWrite, int channels, double rate)
+AudioWriter::AudioWriter (OutputFile& fileToWrite, const OutputFormat& formatToWrite, int channels, double rate,
+                          std::optional<juce::int64> expectedFrames)
     : file (fileToWrite), format (formatToWrite), numChannels (channels), sampleRate (rate)
 {
     if (format.container == "WAV")
     {
+        const auto bytesPerFrame = static_cast<juce::uint64> (numChannels * bitsOf (format.depth) / 8);
+        roomForLargeSizes = file.isSeekable()
+                            && (! expectedFrames.has_value() || static_cast<juce::uint64> (*expectedFrames) * bytesPerFrame > largestRiffData);
         stream = file.createStream();
-        writeWavHeader (0xffffffff); // "until the end", as it stays on a pipe
+        writeWavHeader (std::nullopt); // "until the end", as it stays on a pipe
         file.checkWritten();
         return;
     }
@@ -177,24 +182,11 @@ void AudioWriter::writeWav (const juce::AudioBuffer<float>& audio, int numSample
     dataBytes += bytes.size();
 }
 
-void AudioWriter::writeWavHeader (juce::uint64 dataSize)
+void AudioWriter::writeWavHeader (std::optional<juce::uint64> dataSize)
 {
-    // The canonical 44-byte header; a size that does not fit 32 bits stays "until the end".
-    const auto fits = dataSize < 0xffffffffull - 36;
-    const auto bytesPerSample = bitsOf (format.depth) / 8;
-
-    stream->write ("RIFF", 4);
-    stream->writeInt (fits ? static_cast<int> (dataSize + 36 + (dataSize & 1)) : -1);
-    stream->write ("WAVEfmt ", 8);
-    stream->writeInt (16);
-    stream->writeShort (format.depth == SampleDepth::float32 ? 3 : 1);
-    stream->writeShort (static_cast<short> (numChannels));
-    stream->writeInt (static_cast<int> (sampleRate));
-    stream->writeInt (static_cast<int> (sampleRate) * numChannels * bytesPerSample);
-    stream->writeShort (static_cast<short> (numChannels * bytesPerSample));
-    stream->writeShort (static_cast<short> (bitsOf (format.depth)));
-    stream->write ("data", 4);
-    stream->writeInt (fits ? static_cast<int> (dataSize) : -1);
+    const auto header = wavHeader ({ bitsOf (format.depth), format.depth == SampleDepth::float32, numChannels, sampleRate, roomForLargeSizes },
+                                   dataSize);
+    stream->write (header.getData(), header.getSize());
 }
 
 void AudioWriter::finish()

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace juce
@@ -45,8 +46,10 @@ juce::String extensionFor (const OutputFormat& format);
 class AudioWriter
 {
 public:
-    /** Throws a ToolError naming the output when it cannot hold this format. */
-    AudioWriter (OutputFile& file, const OutputFormat& format, int numChannels, double sampleRate);
+    /** Throws a ToolError naming the output when it cannot hold this format. `expectedFrames`, when
+        known, lets a WAV file that stays under 4 GB keep the plain 44-byte header. */
+    AudioWriter (OutputFile& file, const OutputFormat& format, int numChannels, double sampleRate,
+                 std::optional<juce::int64> expectedFrames = std::nullopt);
     ~AudioWriter();
 
     /** Writes the first `numSamples` of `audio`. */
@@ -58,7 +61,7 @@ public:
 private:
     void writeWav (const juce::AudioBuffer<float>& audio, int numSamples);
     void writeThroughFramework (int numSamples);
-    void writeWavHeader (juce::uint64 dataBytes);
+    void writeWavHeader (std::optional<juce::uint64> dataBytes);
 
     OutputFile& file;
     OutputFormat format;
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<juce::OutputStream> stream;        // WAV, which the tool writes itself
     std::unique_ptr<juce::AudioFormatWriter> writer;   // FLAC and AIFF, written by the framework
     juce::uint64 dataBytes = 0;
+    bool roomForLargeSizes = false; // a file that may pass 4 GB keeps room for RF64's sizes
     std::vector<int> integers; // interleaved, rounded to the depth's steps
     std::vector<char> bytes;
     std::vector<int> planar;   // the same, one channel after another, for the framework's writers

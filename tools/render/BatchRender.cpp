@@ -1,6 +1,7 @@
 #include "BatchRender.h"
 
 #include "FileIdentity.h"
+#include "ProgressBar.h"
 #include "RenderSummary.h"
 #include "SignalCleanup.h"
 #include "ToolError.h"
@@ -27,6 +28,7 @@ namespace
         int summaryPipe = -1, errorPipe = -1;
         int cleanupSlot = -1;
         juce::String row;
+        juce::String error; // as the render said it, naming its file
         bool succeeded = false;
     };
 
@@ -50,8 +52,8 @@ namespace
 
     void start (Job& job, const RenderOptions& options)
     {
-        juce::StringArray arguments { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                      "--batch-row", "--quiet" };
+        // The very program that is running: a name looked up again could find another one.
+        juce::StringArray arguments { "/proc/self/exe", "--batch-row", "--quiet" };
         arguments.addArray (options.settingsArguments);
         arguments.addArray ({ "-o", job.output.file.getFullPathName(), job.input.file.getFullPathName() });
         std::vector<std::string> words;
@@ -90,14 +92,18 @@ namespace
 
         const auto name = job.input.file.getFileName();
         if (job.succeeded)
+        {
             job.row = summary;
-        else
-            job.row = formatBatchRow (name, nullptr, errors.isNotEmpty() ? errors.fromFirstOccurrenceOf ("ombrel-render: ", false, false)
-                                                                          : "the render stopped (status " + juce::String (status) + ")");
+            return;
+        }
+
+        job.error = errors.isNotEmpty() ? errors.fromFirstOccurrenceOf ("ombrel-render: ", false, false)
+                                        : job.input.describe (true) + ": the render stopped (status " + juce::String (status) + ")";
+        job.row = formatBatchRow (name, nullptr, job.error);
     }
 } // namespace
 
-std::pair<juce::String, bool> runBatch (const RenderOptions& options)
+BatchOutcome runBatch (const RenderOptions& options)
 {
     std::vector<Job> jobs;
     std::vector<NamedPath> paths;
@@ -107,7 +113,7 @@ std::pair<juce::String, bool> runBatch (const RenderOptions& options)
         job.input = input;
         job.output = batchOutputFor (options, input);
         paths.push_back ({ input.describe (true), input, true });
-        paths.push_back ({ jobs.back().output.describe (false), jobs.back().output, false });
+        paths.push_back ({ "the output of " + input.describe (true), jobs.back().output, false });
     }
 
     // Two inputs of one name from different folders, or an input that is another's output.
@@ -116,6 +122,8 @@ std::pair<juce::String, bool> runBatch (const RenderOptions& options)
     const auto parallel = options.jobs > 0 ? options.jobs : juce::jmax (1, static_cast<int> (std::thread::hardware_concurrency()));
     size_t next = 0;
     auto running = 0;
+    auto done = 0;
+    ProgressBar progress (! options.quiet);
 
     while (next < jobs.size() || running > 0)
     {
@@ -136,17 +144,18 @@ std::pair<juce::String, bool> runBatch (const RenderOptions& options)
             {
                 finish (job, status);
                 --running;
+                progress.count (++done, static_cast<int> (jobs.size()));
             }
     }
 
-    juce::String table = batchTableHeading();
-    auto allSucceeded = true;
+    BatchOutcome outcome { batchTableHeading(), {} };
     for (const auto& job : jobs)
     {
-        table << job.row;
-        allSucceeded = allSucceeded && job.succeeded;
+        outcome.table << job.row;
+        if (! job.succeeded)
+            outcome.errors.add (job.error);
     }
 
-    return { table, allSucceeded };
+    return outcome;
 }
 } // namespace quorl::render

@@ -66,14 +66,25 @@ namespace
 
         return image;
     }
+
+    std::unique_ptr<Display, DisplayCloser> openDisplay()
+    {
+        std::unique_ptr<Display, DisplayCloser> display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            throw ToolError { "--editor-png needs a display: set DISPLAY or run under xvfb-run" };
+        return display;
+    }
 } // namespace
+
+void refuseWithoutDisplay()
+{
+    openDisplay();
+}
 
 juce::Image snapshotEditor (juce::AudioPluginInstance& plugin)
 {
     // A connection of our own, only to read pixels back; JUCE and the plug-in keep theirs.
-    const std::unique_ptr<Display, DisplayCloser> display (XOpenDisplay (nullptr));
-    if (display == nullptr)
-        throw ToolError { "--editor-png needs a display: set DISPLAY or run under xvfb-run" };
+    const auto display = openDisplay();
 
     XSetErrorHandler (ignoreXError);
 

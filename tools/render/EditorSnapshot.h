@@ -9,4 +9,8 @@ namespace quorl::render
     draws into a window of its own, so the picture has to come from the display, not from JUCE.
     Throws a ToolError when there is no display or the plug-in has no editor. */
 juce::Image snapshotEditor (juce::AudioPluginInstance& plugin);
+
+/** Throws the ToolError snapshotEditor would when there is no display, so a render that cannot
+    end in a picture fails before it starts. */
+void refuseWithoutDisplay();
 } // namespace quorl::render

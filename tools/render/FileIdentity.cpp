@@ -1,9 +1,8 @@
 #include "FileIdentity.h"
 
+#include "ResolvedPath.h"
 #include "ToolError.h"
 
-#include <climits>
-#include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,25 +42,13 @@ namespace
             return std::nullopt;
         return Identity { info.st_dev, info.st_ino, file.getFileName().toStdString() };
     }
-} // namespace
 
-std::string followLinks (const juce::File& file)
-{
-    auto path = file.getFullPathName().toStdString();
-    for (int hop = 0; hop < 40; ++hop)
+    /** Standard output is one stream whatever it is: a pipe cannot take a WAV and a PNG either. */
+    bool bothStandardOutput (const NamedPath& a, const NamedPath& b)
     {
-        char target[PATH_MAX];
-        const auto length = readlink (path.c_str(), target, sizeof (target) - 1);
-        if (length < 0)
-            break;
-
-        target[length] = 0;
-        path = juce::File (path).getParentDirectory().getChildFile (juce::String::fromUTF8 (target, static_cast<int> (length)))
-                   .getFullPathName().toStdString();
+        return a.path.standardStream && b.path.standardStream && ! a.isInput && ! b.isInput;
     }
-
-    return path;
-}
+} // namespace
 
 bool sameFileAsStandardOutput (const juce::File& file)
 {
@@ -78,7 +65,7 @@ void refuseSameFiles (const std::vector<NamedPath>& paths)
 
     for (size_t i = 0; i < paths.size(); ++i)
         for (size_t j = i + 1; j < paths.size(); ++j)
-            if (identities[i].has_value() && identities[i] == identities[j])
+            if ((identities[i].has_value() && identities[i] == identities[j]) || bothStandardOutput (paths[i], paths[j]))
                 throw ToolError::usage (paths[i].role + " and " + paths[j].role + " are the same file ("
                                         + paths[j].path.describe (paths[j].isInput) + "); nothing was written");
 }

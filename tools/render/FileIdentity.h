@@ -7,9 +7,6 @@
 
 namespace quorl::render
 {
-/** The path a write to `file` ends up at: symlinks followed, also when the last one dangles. */
-std::string followLinks (const juce::File& file);
-
 /** True when `file` is the very file (device and inode) that standard output already writes to,
     as /dev/stdout is. */
 bool sameFileAsStandardOutput (const juce::File& file);

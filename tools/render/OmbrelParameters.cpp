@@ -3,6 +3,7 @@
 #include "NumberText.h"
 #include "ToolError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl::render
@@ -65,6 +66,11 @@ OmbrelParameters::OmbrelParameters (juce::AudioProcessor& plugin)
                              valueAt (*parameter, parameter->getDefaultValue()),
                              isStep ? "sequencer step " + juce::String (step + 1) + ": 1 processed, 0 dry" : juce::String (mainParameters[index].meaning) });
     }
+}
+
+bool OmbrelParameters::has (const juce::String& id) const
+{
+    return std::any_of (entries.begin(), entries.end(), [&] (const Entry& entry) { return entry.id == id; });
 }
 
 const OmbrelParameters::Entry& OmbrelParameters::entryFor (const juce::String& id) const

@@ -37,6 +37,9 @@ public:
 
     SequencerSettings readSequencer() const;
 
+    bool has (const juce::String& id) const;
+    int size() const noexcept { return static_cast<int> (entries.size()); }
+
     /** "intensity 0..1, tone -1..1, ..., step0..step31 0..1". */
     juce::String describeIdsAndRanges() const;
 

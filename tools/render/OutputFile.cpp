@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileIdentity.h"
+#include "ResolvedPath.h"
 #include "SignalCleanup.h"
 #include "ToolError.h"
 
@@ -17,7 +18,7 @@ namespace
     class DescriptorStream final : public juce::OutputStream
     {
     public:
-        DescriptorStream (int fd, int& errorSink) : descriptor (fd), error (errorSink) {}
+        DescriptorStream (int fd, bool canSeek, int& errorSink) : descriptor (fd), seekable (canSeek), error (errorSink) {}
 
         bool write (const void* data, size_t numBytes) override
         {
@@ -46,7 +47,7 @@ namespace
 
         bool setPosition (juce::int64 newPosition) override
         {
-            if (lseek (descriptor, static_cast<off_t> (newPosition), SEEK_SET) < 0)
+            if (! seekable || lseek (descriptor, static_cast<off_t> (newPosition), SEEK_SET) < 0)
                 return false;
 
             position = newPosition;
@@ -55,6 +56,7 @@ namespace
 
     private:
         int descriptor;
+        bool seekable;
         int& error;
         juce::int64 position = 0;
     };
@@ -73,8 +75,14 @@ OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (
 {
     if (path.standardStream || sameFileAsStandardOutput (path.file))
     {
+        if (isatty (1) != 0)
+            throw ToolError::about (displayName, "is a terminal; send the audio to a file or a pipe, e.g. ombrel-render in.wav -o - > out.wav");
+
+        // Only a file that starts with this output may have its header completed; what is already
+        // there (an earlier header, a log appended to) is never gone back over.
         descriptor = 1;
-        seekable = lseek (descriptor, 0, SEEK_CUR) >= 0;
+        const auto appending = (fcntl (descriptor, F_GETFL) & O_APPEND) != 0;
+        seekable = ! appending && lseek (descriptor, 0, SEEK_CUR) == 0;
         return;
     }
 
@@ -144,7 +152,7 @@ OutputFile::~OutputFile()
 
 std::unique_ptr<juce::OutputStream> OutputFile::createStream()
 {
-    return std::make_unique<DescriptorStream> (descriptor, writeError);
+    return std::make_unique<DescriptorStream> (descriptor, seekable, writeError);
 }
 
 void OutputFile::checkWritten() const

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "ResolvedPath.h"
+
 #include <juce_core/juce_core.h>
+
+#include <climits>
+#include <unistd.h>
 
 namespace quorl::render
 {
 /** A file named on the command line: "-" is the standard stream (input or output by where it
-    stands), anything else a path taken from the current folder. */
+    stands), anything else a path taken from the current folder, its folders walked as the kernel
+    walks them. */
 struct PathArgument
 {
     juce::File file;
@@ -16,7 +22,9 @@ struct PathArgument
         if (text == "-")
             return { {}, true };
 
-        return { juce::File::getCurrentWorkingDirectory().getChildFile (text), false };
+        char here[PATH_MAX];
+        const std::string base = getcwd (here, sizeof (here)) != nullptr ? here : ".";
+        return { juce::File (juce::String::fromUTF8 (resolveFolders (text.toStdString(), base).c_str())), false };
     }
 
     /** What messages call it: the full path, or "standard input"/"standard output". */

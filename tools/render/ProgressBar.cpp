@@ -16,7 +16,7 @@ ProgressBar::ProgressBar (bool wanted) : enabled (wanted && isatty (STDERR_FILEN
 
 ProgressBar::~ProgressBar()
 {
-    if (enabled && shownPercent >= 0)
+    if (shown)
         std::fputs ("\n", stderr);
 }
 
@@ -31,5 +31,16 @@ void ProgressBar::update (double fraction)
     std::fprintf (stderr, "\rrendering [%s%s] %3d%%", std::string (static_cast<size_t> (filled), '#').c_str(),
                   std::string (static_cast<size_t> (barWidth - filled), '.').c_str(), percent);
     std::fflush (stderr);
+    shown = true;
+}
+
+void ProgressBar::count (int done, int total)
+{
+    if (! enabled)
+        return;
+
+    std::fprintf (stderr, "\r%d of %d done", done, total);
+    std::fflush (stderr);
+    shown = true;
 }
 } // namespace quorl::render

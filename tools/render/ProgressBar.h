@@ -16,8 +16,12 @@ public:
 
     void update (double fraction);
 
+    /** For a batch: "12 of 300 done". */
+    void count (int done, int total);
+
 private:
     bool enabled = false;
+    bool shown = false;
     int shownPercent = -1;
 };
 } // namespace quorl::render

@@ -18,6 +18,8 @@
 #include <BlockRenderer.h>
 #include <PluginHost.h>
 
+#include <cmath>
+
 namespace quorl::render
 {
 namespace
@@ -27,11 +29,34 @@ namespace
     // Frames read, processed and written at a time: the memory a render needs, whatever its length.
     constexpr int framesPerPiece = 1 << 16;
 
-    juce::String describeSettings (const RenderOptions& options)
+    // The rates the plug-in is made for, from telephone audio to eight times a studio's 96 kHz; its
+    // 8x oversampling beyond that, or a rate below it, is not a sound anyone asked for.
+    constexpr double lowestSampleRate = 8000.0, highestSampleRate = 768000.0;
+
+    void refuseImpossibleRate (const AudioInput& input)
+    {
+        if (input.sampleRate < lowestSampleRate || input.sampleRate > highestSampleRate)
+        {
+            const auto whole = [] (double rate) { return juce::String (static_cast<juce::int64> (std::llround (rate))); };
+            throw ToolError::about (input.name, "a sample rate of " + whole (input.sampleRate) + " Hz; the plug-in runs at "
+                                                    + whole (lowestSampleRate) + " to " + whole (highestSampleRate) + " Hz");
+        }
+    }
+
+    /** How much of a state file the plug-in took: all of its parameters, or some. */
+    struct StateApplied
+    {
+        int values = 0, ofParameters = 0;
+    };
+
+    juce::String describeSettings (const RenderOptions& options, StateApplied fromState)
     {
         juce::StringArray parts;
         if (options.state.has_value())
-            parts.add ("state " + options.state->getFileName());
+            parts.add ("state " + options.state->getFileName()
+                       + (fromState.values < fromState.ofParameters ? " (" + juce::String (fromState.values) + " of "
+                                                                          + juce::String (fromState.ofParameters) + " values applied)"
+                                                                    : juce::String()));
         if (options.preset.isNotEmpty())
             parts.add ("preset \"" + findFactoryPreset (options.preset)->name + "\"");
         for (const auto& [id, value] : options.assignments)
@@ -71,10 +96,11 @@ namespace
         return plugin;
     }
 
-    void applySettings (juce::AudioPluginInstance& plugin, OmbrelParameters& parameters, const RenderOptions& options)
+    StateApplied applySettings (juce::AudioPluginInstance& plugin, OmbrelParameters& parameters, const RenderOptions& options)
     {
+        StateApplied fromState { 0, parameters.size() };
         if (options.state.has_value())
-            loadStateFile (plugin, *options.state);
+            fromState.values = loadStateFile (plugin, *options.state, [&] (const juce::String& id) { return parameters.has (id); });
 
         if (options.preset.isNotEmpty())
             parameters.applyPreset (*findFactoryPreset (options.preset));
@@ -84,6 +110,8 @@ namespace
 
         if (options.pattern.isNotEmpty())
             parameters.applyPattern (options.pattern);
+
+        return fromState;
     }
 
     /** Refuses, before any work, two of the input and the outputs that are one file. */
@@ -113,15 +141,35 @@ namespace
         WaveformOverview inputOverview, outputOverview; // filled only when a plot is asked for
     };
 
-    Streamed stream (AudioInput& input, hosting::BlockRenderer& renderer, AudioWriter& writer, int blockSize, bool forPlot, bool showProgress)
+    juce::int64 tailFramesFor (const RenderOptions& options, double sampleRate)
     {
+        return static_cast<juce::int64> (std::llround (options.tailSeconds * sampleRate));
+    }
+
+    /** The input's next piece, then `tailFrames` of silence after its end. */
+    int readWithTail (AudioInput& input, juce::AudioBuffer<float>& piece, juce::int64& tailFrames)
+    {
+        if (const auto frames = input.read (piece); frames > 0)
+            return frames;
+
+        const auto frames = static_cast<int> (juce::jmin<juce::int64> (tailFrames, piece.getNumSamples()));
+        piece.clear();
+        tailFrames -= frames;
+        return frames;
+    }
+
+    Streamed stream (AudioInput& input, hosting::BlockRenderer& renderer, AudioWriter& writer, const RenderOptions& options, bool forPlot, bool showProgress)
+    {
+        const auto blockSize = options.blockSize;
+        auto tailFrames = tailFramesFor (options, input.sampleRate);
+        const auto totalFrames = static_cast<double> (input.length.value_or (0) + tailFrames);
         // Whole blocks per piece, so the plug-in sees the blocks one long render would give it.
         juce::AudioBuffer<float> piece (input.numChannels, (framesPerPiece + blockSize - 1) / blockSize * blockSize);
         Streamed streamed;
         ProgressBar progress (showProgress);
         const auto started = std::chrono::steady_clock::now();
 
-        for (auto frames = input.read (piece); frames > 0; frames = input.read (piece))
+        for (auto frames = readWithTail (input, piece, tailFrames); frames > 0; frames = readWithTail (input, piece, tailFrames))
         {
             streamed.nonFiniteInputSamples += silenceNonFinite (piece, frames);
             streamed.inputMeter.add (piece, frames);
@@ -139,7 +187,7 @@ namespace
             writer.write (piece, frames);
             streamed.frames += frames;
             if (input.length.has_value())
-                progress.update (static_cast<double> (streamed.frames) / static_cast<double> (*input.length));
+                progress.update (static_cast<double> (streamed.frames) / totalFrames);
         }
 
         streamed.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
@@ -175,9 +223,12 @@ juce::String listParameters (const RenderOptions& options)
 juce::String runRender (const RenderOptions& options)
 {
     refuseCoincidingFiles (options);
+    if (options.editorPicture.has_value())
+        refuseWithoutDisplay();
 
     const auto input = options.demo ? inputFromMemory (DemoLoop::synthesise(), DemoLoop::defaultSampleRate, "demo")
                                     : openAudioInput (options.inputs[0]);
+    refuseImpossibleRate (*input);
     const auto format = chooseOutputFormat (*options.output, options.bits);
 
     // Every output is opened before the work starts, so an unwritable one fails fast.
@@ -190,11 +241,13 @@ juce::String runRender (const RenderOptions& options)
     if (! hosting::preparePlugin (*plugin.instance, input->numChannels, input->sampleRate, options.blockSize))
         throw ToolError::about (input->name, "has " + juce::String (input->numChannels) + " channels; the plug-in takes mono or stereo");
 
-    applySettings (*plugin.instance, *plugin.parameters, options);
+    const auto fromState = applySettings (*plugin.instance, *plugin.parameters, options);
 
-    AudioWriter writer (renderFile, format, input->numChannels, input->sampleRate);
+    const auto expectedFrames = input->length.has_value() ? std::optional<juce::int64> (*input->length + tailFramesFor (options, input->sampleRate))
+                                                          : std::nullopt;
+    AudioWriter writer (renderFile, format, input->numChannels, input->sampleRate, expectedFrames);
     hosting::BlockRenderer renderer (*plugin.instance, { input->sampleRate, options.beatsPerMinute, options.blockSize });
-    const auto streamed = stream (*input, renderer, writer, options.blockSize, plotFile != nullptr, ! options.quiet && ! options.batchRow);
+    const auto streamed = stream (*input, renderer, writer, options, plotFile != nullptr, ! options.quiet && ! options.batchRow);
     writer.finish();
 
     if (streamed.frames == 0)
@@ -202,7 +255,7 @@ juce::String runRender (const RenderOptions& options)
 
     if (plotFile != nullptr)
         writePng (plotWaveforms ({ streamed.inputOverview, streamed.outputOverview, input->sampleRate, options.beatsPerMinute,
-                                   plugin.parameters->readSequencer(), "Quorl Ombrel: " + describeSettings (options) }),
+                                   plugin.parameters->readSequencer(), "Quorl Ombrel: " + describeSettings (options, fromState) }),
                   *plotFile);
 
     if (editorFile != nullptr)
@@ -222,7 +275,7 @@ juce::String runRender (const RenderOptions& options)
     summary.output = renderFile.name() + " (" + format.describe() + ")";
     if (streamed.clipped && format.depth != SampleDepth::float32)
         summary.output << "; peaks above 0 dBFS were clipped, --bits 32f keeps them";
-    summary.settings = describeSettings (options);
+    summary.settings = describeSettings (options, fromState);
     summary.sampleRate = input->sampleRate;
     summary.durationSeconds = static_cast<double> (streamed.frames) / input->sampleRate;
     summary.renderSeconds = streamed.seconds;

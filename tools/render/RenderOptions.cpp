@@ -7,6 +7,7 @@
 #include "ToolError.h"
 
 #include <cmath>
+#include <utility>
 
 namespace quorl::render
 {
@@ -15,11 +16,18 @@ namespace
     constexpr int shortestPattern = 4;
     constexpr int longestPattern = 32;
 
+    /** A value as a message repeats it: a 30,000-character argument is cut, not printed whole. */
+    juce::String shown (const juce::String& text)
+    {
+        constexpr int longest = 40;
+        return text.length() <= longest ? text : text.substring (0, longest) + "...";
+    }
+
     double numberBetween (const juce::String& option, const juce::String& text, double minimum, double maximum)
     {
         const auto value = parseNumber (text);
         if (! value.has_value() || *value < minimum || *value > maximum)
-            throw ToolError::usage (option + " " + text + ": expected a number from " + numberText (static_cast<float> (minimum))
+            throw ToolError::usage (option + " " + shown (text) + ": expected a number from " + numberText (static_cast<float> (minimum))
                                     + " to " + numberText (static_cast<float> (maximum)));
 
         return *value;
@@ -29,7 +37,7 @@ namespace
     {
         const auto value = numberBetween (option, text, minimum, maximum);
         if (value != std::floor (value))
-            throw ToolError::usage (option + " " + text + ": expected a whole number");
+            throw ToolError::usage (option + " " + shown (text) + ": expected a whole number");
         return static_cast<int> (value);
     }
 
@@ -39,7 +47,7 @@ namespace
         const auto value = parseNumber (text.fromFirstOccurrenceOf ("=", false, false));
 
         if (! text.contains ("=") || id.isEmpty() || ! value.has_value())
-            throw ToolError::usage ("--set " + text + ": expected id=number, e.g. --set intensity=0.8");
+            throw ToolError::usage ("--set " + shown (text) + ": expected id=number, e.g. --set intensity=0.8");
 
         return { id, static_cast<float> (*value) };
     }
@@ -47,7 +55,7 @@ namespace
     juce::String patternFrom (const juce::String& text)
     {
         if (text.length() < shortestPattern || text.length() > longestPattern || ! text.containsOnly ("01"))
-            throw ToolError::usage ("--pattern " + text + ": expected " + juce::String (shortestPattern) + " to "
+            throw ToolError::usage ("--pattern " + shown (text) + ": expected " + juce::String (shortestPattern) + " to "
                                     + juce::String (longestPattern) + " steps of 0 and 1, e.g. 1011001110100110");
 
         return text;
@@ -76,11 +84,38 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     RenderOptions options;
     std::optional<PathArgument> outputArgument;
 
+    auto optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
-        const auto& argument = arguments[i];
+        if (optionsEnded)
+        {
+            options.inputs.push_back (PathArgument::fromCommandLine (arguments[i]));
+            continue;
+        }
+
+        // GNU habits: "--" ends the options, "--option=value", and "-j4" or "-oFILE".
+        auto argument = arguments[i];
+        std::optional<juce::String> attached;
+        if (argument == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.startsWith ("--") && argument.containsChar ('='))
+        {
+            attached = argument.fromFirstOccurrenceOf ("=", false, false);
+            argument = argument.upToFirstOccurrenceOf ("=", false, false);
+        }
+        else if ((argument.startsWith ("-j") || argument.startsWith ("-o")) && argument.length() > 2)
+        {
+            attached = argument.substring (2);
+            argument = argument.substring (0, 2);
+        }
+
         const auto value = [&]() -> juce::String
         {
+            if (attached.has_value())
+                return *std::exchange (attached, std::nullopt);
             if (i + 1 >= arguments.size())
                 throw ToolError::usage (argument + " needs a value");
             return arguments[++i];
@@ -135,12 +170,14 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             options.saveState = PathArgument::fromCommandLine (value());
         else if (argument == "--tempo")
             options.beatsPerMinute = numberBetween (argument, setting(), 20.0, 999.0);
+        else if (argument == "--tail")
+            options.tailSeconds = numberBetween (argument, setting(), 0.0, 3600.0);
         else if (argument == "--block")
         {
             const auto text = setting();
             const auto size = numberBetween (argument, text, 1.0, 65536.0);
             if (size != std::floor (size))
-                throw ToolError::usage ("--block " + text + ": a block is a whole number of samples");
+                throw ToolError::usage ("--block " + shown (text) + ": a block is a whole number of samples");
             options.blockSize = static_cast<int> (size);
         }
         else if (argument == "--plot")
@@ -153,6 +190,9 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             throw ToolError::usage ("unknown option " + argument + " (see --help)");
         else
             options.inputs.push_back (PathArgument::fromCommandLine (argument));
+
+        if (attached.has_value())
+            throw ToolError::usage (argument + " takes no value");
     }
 
     if (options.showHelp || options.showVersion || options.listParameters)
@@ -208,14 +248,17 @@ PathArgument batchOutputFor (const RenderOptions& options, const PathArgument& i
 
 juce::String renderUsage()
 {
-    return juce::String ("Renders audio through the Quorl Ombrel VST3 plug-in, as a DAW plays it.\n"
+    // Laid out as help2man reads it, since the manual page is made from this text.
+    return juce::String ("Usage: ombrel-render [OPTION]... INPUT\n"
+           "  or:  ombrel-render [OPTION]... INPUT... -o FOLDER\n"
+           "  or:  ombrel-render [OPTION]... --demo\n"
+           "Renders audio through the Quorl Ombrel VST3 plug-in, as a DAW plays it.\n"
            "\n"
-           "Usage: ombrel-render [options] INPUT                 (")
-           + readableFormats + "; - reads WAV from standard input)\n"
-           "       ombrel-render [options] INPUT... -o FOLDER    (a batch, rendered in parallel)\n"
-           "       ombrel-render [options] --demo                (a built-in 8-bar loop at 120 BPM)\n"
+           "INPUT is ")
+           + readableFormats + "; - reads WAV from standard input. Several inputs make a batch,\n"
+           "rendered in parallel; --demo renders a built-in 8-bar loop at 120 BPM.\n"
            "\n"
-           "Output\n"
+           "Output:\n"
            "  -o, --output FILE      the rendered file (default: INPUT-ombrel.wav beside the input,\n"
            "                         ombrel-demo.wav here with --demo, standard output for -);\n"
            "                         its extension picks the format: .wav, .flac, .aif or .aiff;\n"
@@ -228,15 +271,17 @@ juce::String renderUsage()
            "  --plot FILE.png        input and output waveforms (and the sequencer gate)\n"
            "  --editor-png FILE.png  a picture of the plug-in's editor (needs a display)\n"
            "  --save-state FILE      keep the plug-in's state after the render\n"
-           "  -q, --quiet            no progress bar and no summary\n"
+           "  -q, --quiet            no progress and no summary; errors are still reported\n"
            "\n"
-           "Sound\n"
+           "Sound:\n"
            "  --preset NAME          a factory preset: " + listFactoryPresetNames() + "\n"
            "  --set ID=VALUE         a parameter in its own units, e.g. --set outputTrim=-3 (repeatable;\n"
            "                         --list-parameters shows them all)\n"
            "  --pattern STEPS        sequencer on with 4 to 32 steps, e.g. 1011001110100110\n"
            "  --state FILE           start from a state saved with --save-state, or a .preset file\n"
            "  --tempo BPM            the transport's tempo (default 120)\n"
+           "  --tail SECONDS         render this much silence after the input, to keep the ghost echo's\n"
+           "                         tail (default 0: the output is as long as the input)\n"
            "  --block N              block size in samples (default 512)\n"
            "  --bundle PATH          the Quorl Ombrel.vst3 bundle (default: ~/.vst3, /usr/local/lib/vst3,\n"
            "                         /usr/lib/vst3)\n"
@@ -246,6 +291,8 @@ juce::String renderUsage()
            "\n"
            "Settings apply in this order: --state, --preset, --set, --pattern. Outputs are replaced only\n"
            "when everything succeeded; a FIFO, a device or standard output is written as it streams.\n"
-           "Exit status: 0 done, 1 a file or the render failed, 2 a usage error, 130/143 interrupted.\n";
+           "Options take their value as the next argument or after '=' (--tempo=90, -j4, -oFILE); -- ends\n"
+           "the options. Exit status: 0 done, 1 a file or the render failed, 2 a usage error; a signal\n"
+           "(Ctrl-C) ends the run by that signal, as the shell expects (it shows 130 for Ctrl-C).\n";
 }
 } // namespace quorl::render

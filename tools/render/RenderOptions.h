@@ -26,6 +26,7 @@ struct RenderOptions
     std::optional<PathArgument> saveState;
 
     double beatsPerMinute = 120.0;
+    double tailSeconds = 0.0; // silence rendered after the input
     int blockSize = 512;
 
     std::optional<PathArgument> plot;

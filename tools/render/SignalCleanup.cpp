@@ -60,7 +60,14 @@ namespace
                 waitpid (slot.child, nullptr, 0);
         }
 
-        _exit (128 + signalNumber);
+        // Die of the signal itself, so a shell loop around the tool stops on Ctrl-C as it should.
+        signal (signalNumber, SIG_DFL);
+        sigset_t only;
+        sigemptyset (&only);
+        sigaddset (&only, signalNumber);
+        sigprocmask (SIG_UNBLOCK, &only, nullptr);
+        raise (signalNumber);
+        _exit (128 + signalNumber); // not reached: the default action of each of these ends the process
     }
 } // namespace
 
@@ -70,7 +77,12 @@ void install()
     action.sa_handler = onSignal;
     sigemptyset (&action.sa_mask);
     for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
-        sigaction (signalNumber, &action, nullptr);
+    {
+        // An ignored signal stays ignored: under nohup, a closed terminal must not end the render.
+        struct sigaction current {};
+        if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaction (signalNumber, &action, nullptr);
+    }
 
     // A file-size limit makes write() fail with EFBIG, reported like a full disk, instead of killing us.
     signal (SIGXFSZ, SIG_IGN);

@@ -5,9 +5,10 @@
 namespace quorl::render
 {
 /** What an interrupted run leaves tidy: on SIGINT, SIGTERM, SIGHUP or SIGPIPE the temporary files
-    still registered are removed, child renders are stopped and waited for, and the tool exits with
-    128 + the signal's number, as shells expect (130 for SIGINT, 143 for SIGTERM). Everything here is
-    safe to call from any thread; the handler itself only uses async-signal-safe calls. */
+    still registered are removed, child renders are stopped and waited for, and the tool dies of the
+    same signal, as shells expect. A signal ignored when the tool starts (nohup) stays ignored.
+    Everything here is safe to call from any thread; the handler itself only uses async-signal-safe
+    calls. */
 namespace signal_cleanup
 {
     void install();

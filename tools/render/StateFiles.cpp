@@ -6,7 +6,9 @@
 #include <state/UntrustedFile.h>
 #include <state/UntrustedXml.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace quorl::render
 {
@@ -30,9 +32,43 @@ namespace
     {
         return data.getSize() > 8 && std::memcmp (data.getData(), "VC2!", 4) == 0;
     }
+
+    /** The values of the plug-in's parameter tree it would take: PARAM children with an id it has
+        and a value. The plug-in skips the rest without a word. */
+    int countApplicable (const juce::XmlElement* tree, const std::function<bool (const juce::String&)>& isKnownId)
+    {
+        auto count = 0;
+        if (tree != nullptr)
+            for (const auto* child : tree->getChildIterator())
+                count += isKnownId (child->getStringAttribute ("id")) && child->hasAttribute ("value") ? 1 : 0;
+        return count;
+    }
+
+    /** The plug-in's own block inside a host state: base64 text holding the VST3 client's
+        VST2-compatible chunk header ("VstW", "CcnK" ...) and then the "VC2!" block. */
+    std::unique_ptr<juce::XmlElement> componentTree (const juce::XmlElement& hostState)
+    {
+        juce::MemoryBlock component;
+        const auto* text = hostState.getChildByName (componentStateTag);
+        if (text == nullptr || ! component.fromBase64Encoding (text->getAllSubText().trim()))
+            return nullptr;
+
+        const auto* bytes = static_cast<const char*> (component.getData());
+        const auto* end = bytes + component.getSize();
+        const std::string magic { "VC2!" };
+        const auto* block = std::search (bytes, end, magic.begin(), magic.end());
+        return block == end ? nullptr : parseStateBlock (block, static_cast<int> (end - block));
+    }
+
+    int refuseIfNothingApplies (const juce::File& file, int applicable)
+    {
+        if (applicable == 0)
+            throw ToolError::aboutFile (file, "nothing in it applies to this plug-in (no value of a Quorl Ombrel parameter)");
+        return applicable;
+    }
 } // namespace
 
-void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
+int loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, const std::function<bool (const juce::String&)>& isKnownId)
 {
     if (file.isDirectory())
         throw ToolError::aboutFile (file, "is a folder, not a state or preset file");
@@ -60,21 +96,25 @@ void loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file)
         if (fromThisHost && xml->getChildByName (componentStateTag) == nullptr)
             throw ToolError::aboutFile (file, "a host state without the plug-in's part");
 
+        const auto applicable = refuseIfNothingApplies (file, countApplicable (fromThisHost ? componentTree (*xml).get() : xml.get(), isKnownId));
+
         // The plug-in's own block goes to it unchanged, as its component state.
         const auto hostState = fromThisHost ? data : asHostState (data);
         plugin.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
-        return;
+        return applicable;
     }
 
     // A user preset is the plug-in's parameter tree as XML text; the plug-in takes it as its state.
     const auto preset = parseUntrustedXml (data.getData(), data.getSize());
     if (preset == nullptr)
         throw ToolError::aboutFile (file, "neither a saved state nor a preset file (XML)");
+    const auto applicable = refuseIfNothingApplies (file, countApplicable (preset.get(), isKnownId));
 
     juce::MemoryBlock componentState;
     juce::AudioProcessor::copyXmlToBinary (*preset, componentState);
     const auto block = asHostState (componentState);
     plugin.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    return applicable;
 }
 
 void saveStateFile (juce::AudioPluginInstance& plugin, OutputFile& file)

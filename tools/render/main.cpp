@@ -22,6 +22,38 @@ void print (const juce::String& text, bool toStandardError)
         throw ToolError { juce::String (toStandardError ? "standard error" : "standard output") + ": writing failed" };
 }
 
+/** Strict UTF-8: every lead byte followed by its continuation bytes, none overlong. (The framework's
+    own check takes a Latin-1 "é." for a character.) */
+bool isUtf8 (const char* text)
+{
+    for (const auto* byte = reinterpret_cast<const unsigned char*> (text); *byte != 0;)
+    {
+        const auto lead = *byte++;
+        const auto extra = lead < 0x80 ? 0 : lead >= 0xc2 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2 : lead >= 0xf0 && lead < 0xf5 ? 3 : -1;
+        if (extra < 0)
+            return false;
+        for (int i = 0; i < extra; ++i)
+            if ((*byte++ & 0xc0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
+/** The framework's strings are UTF-8: other bytes would silently become other characters (a Latin-1
+    "é" a tab), so a name in another encoding is refused rather than changed into another file's. */
+juce::StringArray readArguments (int argc, char** argv)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (! isUtf8 (argv[i]))
+            throw ToolError::usage ("argument " + juce::String (i) + " is not UTF-8 text; this tool takes file names in UTF-8 only"
+                                    " (rename the file, e.g. with convmv)");
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+    }
+    return arguments;
+}
+
 int run (const RenderOptions& options)
 {
     if (options.showHelp)
@@ -38,10 +70,13 @@ int run (const RenderOptions& options)
 
     if (options.isBatch())
     {
-        const auto [table, allSucceeded] = runBatch (options);
+        const auto outcome = runBatch (options);
         if (! options.quiet)
-            print (table, false);
-        return allSucceeded ? exitOk : exitFailure;
+            print (outcome.table, false);
+        else
+            for (const auto& error : outcome.errors) // quiet hides the table, never a failure
+                print ("ombrel-render: " + error + "\n", true);
+        return outcome.errors.isEmpty() ? exitOk : exitFailure;
     }
 
     // VST3 hosting, the plug-in's editor and its timers all need JUCE's message loop on this thread.
@@ -52,9 +87,15 @@ int run (const RenderOptions& options)
         return exitOk;
     }
 
+    // The summary stays out of standard output when any output (audio, plot, state) goes there.
+    auto outputOnStandardOutput = false;
+    for (const auto* path : { &options.output, &options.plot, &options.editorPicture, &options.saveState })
+        outputOnStandardOutput = outputOnStandardOutput
+                                 || (path->has_value() && ((*path)->standardStream || sameFileAsStandardOutput ((*path)->file)));
+
     const auto summary = runRender (options);
     if (! options.quiet || options.batchRow)
-        print (summary, options.output->standardStream || sameFileAsStandardOutput (options.output->file));
+        print (summary, outputOnStandardOutput);
     return exitOk;
 }
 } // namespace
@@ -66,13 +107,9 @@ int main (int argc, char** argv)
     // Like the hosts the plug-in lives in, run in the user's locale; numbers are read locale-free.
     std::setlocale (LC_ALL, "");
 
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
-
     try
     {
-        return run (parseRenderOptions (arguments));
+        return run (parseRenderOptions (readArguments (argc, argv)));
     }
     catch (const ToolError& error)
     {

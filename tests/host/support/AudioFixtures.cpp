@@ -57,6 +57,13 @@ juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& audio, double sample
     return bytes;
 }
 
+void writeFirstHalf (const juce::File& from, const juce::File& to)
+{
+    juce::MemoryBlock whole;
+    from.loadFileAsData (whole);
+    to.replaceWithData (whole.getData(), whole.getSize() / 2);
+}
+
 WavContents readWav (const juce::File& file)
 {
     juce::AudioFormatManager formats;

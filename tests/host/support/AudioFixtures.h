@@ -28,6 +28,9 @@ struct WavContents
 /** Any format the framework reads. Empty samples when the file is missing or not audio. */
 WavContents readWav (const juce::File& file);
 
+/** The first half of `from`'s bytes in `to`, as a copy or a download that stopped half way. */
+void writeFirstHalf (const juce::File& from, const juce::File& to);
+
 /** The whole of a WAV file held in memory, e.g. for a test to feed through a pipe. */
 juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 32);
 } // namespace quorl::test

@@ -71,6 +71,7 @@ ProgramRun RunningProgram::finish()
         int status = 0;
         waitpid (child, &status, 0);
         run.exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        run.signal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
     }
     closeInput();
 

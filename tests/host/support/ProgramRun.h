@@ -9,6 +9,7 @@ namespace quorl::test
 struct ProgramRun
 {
     int exitStatus = -1; // -1 when the program did not exit by itself
+    int signal = 0;      // the signal that ended it, 0 when it exited
     juce::String standardOutput;
     juce::String standardError;
 };
