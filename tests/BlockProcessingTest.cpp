@@ -33,7 +33,7 @@ TEST (BlockProcessing, OversamplingValueRoundsHalvesToEven)
         float sameAsMode;
     };
     const Case cases[] = { { 0.5f, 0.0f }, { 1.5f, 2.0f }, { 1.49f, 1.0f }, { 0.7f, 1.0f }, { 2.0f, 2.0f } };
-    const auto input = makeSine (2, 2048, 3000.0, rate, 0.7f);
+    const auto input = makeSine (2, 2048, rate, 3000.0, 0.7f);
 
     for (const auto& c : cases)
     {
@@ -64,7 +64,7 @@ TEST (BlockProcessing, OnOffValuesAtExactlyHalfAreOff)
         const char* alsoOn; // a switch the case needs turned on, or null
     };
     const Case cases[] = { { "incantation", nullptr }, { "sequencerEnabled", nullptr }, { "step0", "sequencerEnabled" } };
-    const auto input = makeSine (2, 2048, 1000.0, rate, 0.7f);
+    const auto input = makeSine (2, 2048, rate, 1000.0, 0.7f);
 
     for (const auto& c : cases)
     {
@@ -88,7 +88,7 @@ TEST (BlockProcessing, OnOffValuesAtExactlyHalfAreOff)
 TEST (BlockProcessing, BeforePrepareRunsTheEngineAt44100WithoutOversampling)
 {
     QuorlAudioProcessor processor;
-    const auto input = makeSine (2, 1000, 440.0, 44100.0, 0.5f);
+    const auto input = makeSine (2, 1000, 44100.0, 440.0, 0.5f);
     const auto output = render (processor, input, 1000);
 
     SaturationEngine engine;
@@ -116,7 +116,7 @@ TEST (BlockProcessing, MetersSmoothTheOutputLevel)
     processor.prepareToPlay (rate, 512);
     setValue (processor, "intensity", 0.5f);
 
-    auto block = makeSine (2, 512, 1000.0, rate, 0.5f);
+    auto block = makeSine (2, 512, rate, 1000.0, 0.5f);
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
@@ -156,13 +156,13 @@ TEST (BlockProcessing, ANonFiniteLevelLeavesTheMeterAlone)
     // NaN reaches the meter.
     QuorlAudioProcessor processor;
     processor.prepareToPlay (rate, 64);
-    auto block = makeSine (3, 64, 1000.0, rate, 0.5f);
+    auto block = makeSine (3, 64, rate, 1000.0, 0.5f);
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
     const auto level = processor.outputLevel.load();
     ASSERT_GT (level, 0.0f);
 
-    block = makeSine (3, 64, 1000.0, rate, 0.5f);
+    block = makeSine (3, 64, rate, 1000.0, 0.5f);
     block.setSample (2, 10, std::numeric_limits<float>::quiet_NaN());
     processor.processBlock (block, midi);
     EXPECT_EQ (processor.outputLevel.load(), level);
@@ -170,7 +170,7 @@ TEST (BlockProcessing, ANonFiniteLevelLeavesTheMeterAlone)
 
 TEST (BlockProcessing, BlocksLongerThanAnnouncedMatchSmallBlocks)
 {
-    const auto input = makeSine (2, 5000, 2500.0, rate, 0.9f);
+    const auto input = makeSine (2, 5000, rate, 2500.0, 0.9f);
     for (const float mode : { 0.0f, 1.0f, 2.0f })
     {
         SCOPED_TRACE (mode);
@@ -196,7 +196,7 @@ TEST (BlockProcessing, ExtraChannelsPassThroughUntouched)
     setValue (processor, "sequencerEnabled", 1.0f);
     setValue (processor, "step0", 1.0f);
 
-    const auto input = makeSine (2, 300, 1000.0, rate, 0.5f);
+    const auto input = makeSine (2, 300, rate, 1000.0, 0.5f);
     const auto output = render (processor, input, 300);
     for (int n = 0; n < 300; ++n)
         ASSERT_EQ (output.getSample (1, n), input.getSample (1, n)) << n;
@@ -205,7 +205,7 @@ TEST (BlockProcessing, ExtraChannelsPassThroughUntouched)
 
 TEST (BlockProcessing, NonFiniteInputIsSilenceAndLeavesNoTrace)
 {
-    const auto clean = makeSine (2, 4096, 700.0, rate, 0.8f);
+    const auto clean = makeSine (2, 4096, rate, 700.0, 0.8f);
     auto poisoned = clean;
     auto silenced = clean;
     const int spots[] = { 5, 100, 2000, 2001, 3999 };
@@ -240,7 +240,7 @@ TEST (BlockProcessing, EveryFactoryPresetStaysFiniteAndWithinFullScale)
         for (int n = 0; n < 8192; ++n)
             noiseBuffer.setSample (ch, n, random.nextFloat() * 2.0f - 1.0f);
     const auto& noise = noiseBuffer;
-    const auto tone = makeSine (2, 8192, 110.0, rate, 1.0f);
+    const auto tone = makeSine (2, 8192, rate, 110.0, 1.0f);
 
     for (const auto& preset : SaturationEngine::getFactoryPresets())
     {

@@ -90,7 +90,7 @@ TEST (OutputOffset, SettlesBelowAThousandthOnSteadySines)
                 QuorlAudioProcessor processor;
                 processor.prepareToPlay (rate, 512);
                 sound.apply (processor);
-                auto audio = makeSine (2, 2 * second, frequency, rate, juce::Decibels::decibelsToGain (levelDb));
+                auto audio = makeSine (2, 2 * second, rate, frequency, juce::Decibels::decibelsToGain (levelDb));
                 processInBlocks (processor, audio, 512);
 
                 for (int channel = 0; channel < 2; ++channel)
@@ -115,7 +115,7 @@ TEST (OutputOffset, TheSequencersStepsAgreeInTheirMean)
 
     FixedPlayHead playHead;
     processor.setPlayHead (&playHead);
-    auto audio = makeSine (2, 2 * second, 48.0, rate, 0.5f);
+    auto audio = makeSine (2, 2 * second, rate, 48.0, 0.5f);
     processInBlocks (processor, audio, 512, [&playHead] (int start) { playHead.ppq = start * 2.0 / rate; });
 
     // Eight steps to a second at 120 beats per minute: the second second holds steps 8 to 15.

@@ -59,7 +59,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnyMode)
         playHead.bpm = 97.0;
         processor.setPlayHead (&playHead);
 
-        auto audio = makeSine (mode.channels, 4096, 220.0, 48000.0, 0.9f);
+        auto audio = makeSine (mode.channels, 4096, 48000.0, 220.0, 0.9f);
         juce::MidiBuffer midi;
 
         ScopedAllocationCount count;

@@ -17,7 +17,7 @@ struct GateProbe
     GateProbe (const juce::String& pattern, int samples, int blockSize, FixedPlayHead* playHead, double bpm = 120.0,
                float length = 16.0f)
     {
-        dry = makeSine (1, samples, 997.0, rate, 0.05f);
+        dry = makeSine (1, samples, rate, 997.0, 0.05f);
         QuorlAudioProcessor sequenced, plain;
         for (auto* p : { &sequenced, &plain })
         {
@@ -149,7 +149,7 @@ TEST (Sequencer, AnEmptyBlockLeavesTheGateAlone)
     processor.prepareToPlay (rate, 64);
     setValue (processor, "sequencerEnabled", 1.0f);
     setValue (processor, "step0", 1.0f);
-    auto block = makeSine (2, 64, 440.0, rate, 0.5f);
+    auto block = makeSine (2, 64, rate, 440.0, 0.5f);
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
     const auto gate = processor.engine.sequencerGate;
@@ -175,7 +175,7 @@ TEST (Sequencer, BlocksLongerThanAnnouncedLandOnTheSameSteps)
         playHead.ppq = 0.0;
         processor.setPlayHead (&playHead);
 
-        auto audio = makeSine (2, 48000, 220.0, rate, 0.5f);
+        auto audio = makeSine (2, 48000, rate, 220.0, 0.5f);
         juce::MidiBuffer midi;
         processor.processBlock (audio, midi);
         return audio;

@@ -36,7 +36,7 @@ TEST (ThreadSafety, AudioAutomationAndTheMessageThreadTogether)
     std::atomic<long> blocks { 0 };
 
     std::thread audio ([&] {
-        auto buffer = makeSine (2, 256, 330.0, 48000.0, 0.7f);
+        auto buffer = makeSine (2, 256, 48000.0, 330.0, 0.7f);
         juce::MidiBuffer midi;
         while (running.load())
         {

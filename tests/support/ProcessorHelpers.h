@@ -3,6 +3,7 @@
 #include "AudioDifference.h"
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
+#include "Signals.h"
 #include "presets/FactoryPresetSound.h"
 
 #include <functional>
@@ -51,15 +52,6 @@ struct FixedPlayHead : juce::AudioPlayHead
         return info;
     }
 };
-
-inline juce::AudioBuffer<float> makeSine (int channels, int samples, double frequency, double sampleRate, float amplitude)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int n = 0; n < samples; ++n)
-            buffer.setSample (ch, n, amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * n / sampleRate)));
-    return buffer;
-}
 
 /** Runs `audio` through the processor in blocks of `blockSize`, in place. `beforeBlock` is called
     with each block's first sample index. */

@@ -29,7 +29,7 @@ namespace
     };
 
     constexpr int numMainParameters = static_cast<int> (std::size (mainParameters));
-    constexpr int numSteps = 32;
+    constexpr int numSteps = plugins::ombrel::sequencerStepCount;
     constexpr int numParameters = numMainParameters + numSteps;
 
     juce::String stepId (int index) { return "step" + juce::String (index); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryPresetNames.h"
+#include "dsp/SequencerSteps.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,7 +14,7 @@ struct SequencerSettings
 {
     bool enabled = false;
     int length = 16;
-    std::array<bool, 32> steps {};
+    std::array<bool, plugins::ombrel::sequencerStepCount> steps {};
 };
 
 /** The hosted plug-in's 40 parameters, addressed by identifier and set in their own units through the

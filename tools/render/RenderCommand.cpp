@@ -3,7 +3,7 @@
 #include "AudioInput.h"
 #include "AudioOutput.h"
 #include "DemoLoop.h"
-#include "EditorSnapshot.h"
+#include "HostedEditorPicture.h"
 #include "FactoryPresetNames.h"
 #include "FileIdentity.h"
 #include "NumberText.h"

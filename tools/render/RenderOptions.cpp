@@ -5,6 +5,7 @@
 #include "FactoryPresetNames.h"
 #include "NumberText.h"
 #include "ToolError.h"
+#include "dsp/SequencerSteps.h"
 
 #include <cmath>
 #include <utility>
@@ -14,7 +15,7 @@ namespace quorl::render
 namespace
 {
     constexpr int shortestPattern = 4;
-    constexpr int longestPattern = 32;
+    constexpr int longestPattern = plugins::ombrel::sequencerStepCount;
 
     /** A value as a message repeats it: a 30,000-character argument is cut, not printed whole. */
     juce::String shown (const juce::String& text)

@@ -1,6 +1,7 @@
 #include "WaveformPlot.h"
 
 #include "ToolError.h"
+#include "dsp/SequencerSteps.h"
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ namespace
     bool gateOpenAt (const SequencerSettings& sequencer, double beatsPerMinute, double sampleRate, juce::int64 sample)
     {
         const auto step = static_cast<juce::int64> (std::floor (4.0 * static_cast<double> (sample) / sampleRate * beatsPerMinute / 60.0));
-        return sequencer.steps[static_cast<size_t> (step % juce::jlimit (1, 32, sequencer.length))];
+        return sequencer.steps[static_cast<size_t> (step % juce::jlimit (1, plugins::ombrel::sequencerStepCount, sequencer.length))];
     }
 
     void drawGate (juce::Graphics& g, const PlotRequest& request, juce::Rectangle<int> lane)

@@ -6,20 +6,6 @@
 
 namespace quorl::test
 {
-juce::AudioBuffer<float> makeSine (int channels, int numSamples, double sampleRate, double frequency, float amplitude)
-{
-    juce::AudioBuffer<float> audio (channels, numSamples);
-    for (int channel = 0; channel < channels; ++channel)
-        for (int n = 0; n < numSamples; ++n)
-        {
-            // Each channel a quarter turn on from the last, so channels are told apart.
-            const auto phase = juce::MathConstants<double>::twoPi * frequency * n / sampleRate + 0.5 * juce::MathConstants<double>::pi * channel;
-            audio.setSample (channel, n, amplitude * static_cast<float> (std::sin (phase)));
-        }
-
-    return audio;
-}
-
 juce::AudioBuffer<float> makeConstant (int channels, int numSamples, float value)
 {
     juce::AudioBuffer<float> audio (channels, numSamples);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "support/AudioDifference.h"
+#include "support/Signals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace quorl::test
 {
-juce::AudioBuffer<float> makeSine (int channels, int numSamples, double sampleRate, double frequency, float amplitude);
 juce::AudioBuffer<float> makeConstant (int channels, int numSamples, float value);
 
 /** 32-bit float unless told otherwise, so what the tool reads is exactly what the test made. */

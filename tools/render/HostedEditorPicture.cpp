@@ -1,6 +1,8 @@
-#include "EditorSnapshot.h"
+#include "HostedEditorPicture.h"
 
 #include "ToolError.h"
+
+#include <ForgivingXErrors.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,12 +47,6 @@ namespace
         unsigned long maximum = 0;
     };
 
-    // JUCE installs a forgiving X error handler only in JUCE applications, and the plug-in's copy of
-    // JUCE installs none. Xlib's default one ends the process on harmless errors such as setting a
-    // property whose atom a window manager would have created, and there is no window manager under
-    // Xvfb. So a host does what a JUCE application would: it lets those errors pass.
-    int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
     juce::Image toImage (XImage& pixels)
     {
         const ChannelMask red (pixels.red_mask), green (pixels.green_mask), blue (pixels.blue_mask);
@@ -86,7 +82,7 @@ juce::Image snapshotEditor (juce::AudioPluginInstance& plugin)
     // A connection of our own, only to read pixels back; JUCE and the plug-in keep theirs.
     const auto display = openDisplay();
 
-    XSetErrorHandler (ignoreXError);
+    hosting::forgiveXErrors();
 
     const std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
     if (editor == nullptr)

@@ -15,7 +15,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <X11/Xlib.h>
+#include <ForgivingXErrors.h>
 
 #include <iostream>
 #include <optional>
@@ -49,16 +49,13 @@ ComponentType* findChild (juce::Component& parent)
     return nullptr;
 }
 
-// Without a window manager (under Xvfb) the framework's windows set properties whose atoms a
-// window manager would have created; Xlib's default handler would end the program.
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
 /** The editor's picture with the preset menu open below the box, as it lies on screen. */
 juce::Image withMenuOpen (QuorlAudioEditor& editor, juce::Image picture)
 {
-    XSetErrorHandler (ignoreXError);
+    quorl::hosting::forgiveXErrors();
     auto* chooser = findChild<quorl::editor::PresetChooser> (editor);
-    chooser->showPopup();
+    chooser->showPopup(); // the box opens its menu a message later, as the framework's does
+    quorl::test::deliverPendingMessages();
 
     auto* menu = juce::Component::getCurrentlyModalComponent();
     if (menu == nullptr)
