@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 
@@ -89,6 +90,31 @@ TEST_F (DebianLv2Host, RendersWhatOmbrelRenderRendersThroughTheVst3)
         }
         EXPECT_EQ (largest, 0.0f);
         EXPECT_GT (loudest, 0.05f);
+    }
+}
+
+// A host such as Ardour shows what the plug-in reports: every value, from the first block on and
+// after a preset is restored, not only the ones that changed.
+TEST_F (DebianLv2Host, ReportsEveryParameterValueAfterAPresetIsRestored)
+{
+    const FloatWav silence { 2, 48000, std::vector<float> (2 * 1024, 0.0f) };
+    std::string error;
+    std::map<std::string, float> reported;
+    renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Tape Kiss", silence, 512, error, &reported);
+    ASSERT_TRUE (error.empty()) << error;
+
+    const std::string property = std::string (pluginUri) + ":";
+    EXPECT_EQ (reported.size(), 40u);
+    const std::pair<const char*, float> expected[] {
+        { "intensity", 0.58f }, { "tone", -0.05f }, { "ghost", 0.28f }, { "incantation", 1.0f }, { "outputTrim", -2.0f },
+        { "oversamplingMode", 1.0f }, { "sequencerEnabled", 0.0f }, { "sequencerLength", 16.0f }, { "step0", 0.0f },
+        { "step31", 0.0f },
+    };
+    for (const auto& [id, value] : expected)
+    {
+        const auto found = reported.find (property + id);
+        ASSERT_NE (found, reported.end()) << id << " was never reported";
+        EXPECT_NEAR (found->second, value, 1.0e-5f) << id;
     }
 }
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 
@@ -48,6 +50,29 @@ namespace
 
     Node uriNode (LilvWorld* world, const char* uri) { return { lilv_new_uri (world, uri), &lilv_node_free }; }
 
+    /** The properties and values of the patch:Set messages in one run's output sequence. */
+    void collectReports (const LV2_Atom& output, UridMap& urids, std::map<std::string, float>& reported)
+    {
+        if (output.type != urids.map (LV2_ATOM__Sequence))
+            return;
+        const auto& sequence = reinterpret_cast<const LV2_Atom_Sequence&> (output);
+        LV2_ATOM_SEQUENCE_FOREACH (&sequence, event)
+        {
+            const auto& object = reinterpret_cast<const LV2_Atom_Object&> (event->body);
+            if ((event->body.type != urids.map (LV2_ATOM__Object) && event->body.type != urids.map (LV2_ATOM__Blank))
+                || object.body.otype != urids.map (LV2_PATCH__Set))
+                continue;
+
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get (&object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value, 0);
+            if (property != nullptr && value != nullptr && property->type == urids.map (LV2_ATOM__URID)
+                && value->type == urids.map (LV2_ATOM__Float))
+                reported[urids.unmapFeature.unmap (urids.unmapFeature.handle, reinterpret_cast<const LV2_Atom_URID*> (property)->body)] =
+                    reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+        }
+    }
+
     const LilvNode* findPreset (LilvWorld* world, const LilvPlugin* plugin, const std::string& label)
     {
         const auto presetClass = uriNode (world, LV2_PRESETS__Preset);
@@ -69,7 +94,7 @@ namespace
 } // namespace
 
 FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri, const std::string& presetLabel,
-                         const FloatWav& input, int blockSize, std::string& error)
+                         const FloatWav& input, int blockSize, std::string& error, std::map<std::string, float>* reported)
 {
     const auto fail = [&error] (const std::string& why)
     {
@@ -181,6 +206,9 @@ FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri
             *atom = { static_cast<std::uint32_t> (atomCapacity - sizeof (LV2_Atom)), urids.map (LV2_ATOM__Chunk) };
 
         lilv_instance_run (instance.get(), static_cast<std::uint32_t> (length));
+        if (reported != nullptr)
+            for (const auto* atom : atomOutputs)
+                collectReports (*atom, urids, *reported);
 
         for (int channel = 0; channel < input.channels; ++channel)
             for (int n = 0; n < length; ++n)
