@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <set>
 
-#include <unistd.h>
-
 namespace
 {
 using namespace quorl::test;
@@ -132,7 +130,9 @@ TEST (StandaloneApp, PlaysThroughARunningJackServer)
     const ScratchFolder home;
     const auto alsaConfig = home / "asound.conf";
     alsaConfig.replaceWithText ("");
-    const auto server = "quorl-test-" + juce::String (getpid());
+    // One name for every run: JACK keeps a machine-wide registry of a few server names, and a
+    // server that was killed leaves its entry behind until one of the same name starts.
+    const juce::String server { "quorl-test" };
     setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1); // for the JACK tools this test runs
     const juce::StringArray environment { "HOME=" + home.get().getFullPathName(),
                                           "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() };

@@ -43,9 +43,12 @@ StartedProgram::StartedProgram (const juce::String& program, const juce::StringA
 
 StartedProgram::~StartedProgram()
 {
-    if (isRunning())
+    // Asked first, so that a server (jackd) takes its name out of the machine's registry.
+    for (const auto signal : { SIGTERM, SIGKILL })
     {
-        sendSignal (SIGKILL);
+        if (! isRunning())
+            break;
+        sendSignal (signal);
         waitForExit (5000);
     }
 

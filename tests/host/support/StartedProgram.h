@@ -6,8 +6,8 @@
 
 namespace quorl::test
 {
-/** A program left running while the test looks at it, its standard error kept in a file. Killed
-    when the test is done with it, if it has not ended by then. */
+/** A program left running while the test looks at it, its standard error kept in a file. Asked to
+    end (SIGTERM), then killed, when the test is done with it, if it has not ended by then. */
 class StartedProgram
 {
 public:
