@@ -114,6 +114,7 @@ OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (
         throw ToolError::about (displayName, "cannot be written (" + systemReason (errno) + ")");
 
     temporaryPath = folder.getChildFile ("." + juce::File (target).getFileName() + ".XXXXXX").getFullPathName().toStdString();
+    const signal_cleanup::SignalsHeld held; // a signal between making and tracking would leave the file
     descriptor = mkostemp (temporaryPath.data(), O_CLOEXEC);
     if (descriptor < 0)
         throw ToolError::about (displayName, "cannot be written (" + systemReason (errno) + ")");

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,20 @@ namespace
         _exit (128 + signalNumber); // not reached: the default action of each of these ends the process
     }
 } // namespace
+
+SignalsHeld::SignalsHeld()
+{
+    sigset_t handled;
+    sigemptyset (&handled);
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+        sigaddset (&handled, signalNumber);
+    pthread_sigmask (SIG_BLOCK, &handled, &previous);
+}
+
+SignalsHeld::~SignalsHeld()
+{
+    pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+}
 
 void install()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <sys/types.h>
 
 namespace quorl::render
@@ -17,5 +18,19 @@ namespace signal_cleanup
     int trackFile (const char* path);
     int trackChild (pid_t child);
     void release (int slot);
+
+    /** Holds the handled signals back on this thread while it lives, so that a file can be made and
+        tracked with no moment between the two in which a signal would leave it behind. */
+    class SignalsHeld
+    {
+    public:
+        SignalsHeld();
+        ~SignalsHeld();
+        SignalsHeld (const SignalsHeld&) = delete;
+        SignalsHeld& operator= (const SignalsHeld&) = delete;
+
+    private:
+        sigset_t previous;
+    };
 } // namespace signal_cleanup
 } // namespace quorl::render
