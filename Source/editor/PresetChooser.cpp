@@ -116,10 +116,7 @@ juce::PopupMenu PresetChooser::createMenu()
 {
     readUserPresets();
     if (shownUserPreset.isNotEmpty() && findUserPreset (shownUserPreset) == nullptr)
-    {
-        shownUserPreset.clear();
         showLoadedPreset();
-    }
     const auto factoryShown = shownUserPreset.isEmpty() ? getSelectedId() : 0;
 
     juce::PopupMenu menu;

@@ -105,11 +105,10 @@ juce::Result PresetManager::readPreset (const juce::String& name, juce::ValueTre
 
 juce::Result PresetManager::deletePreset (const juce::String& name)
 {
+    // The version there now is the one asked for.
     const auto file = findPresetFile (name);
-    if (! isRegularFile (file))
-        return juce::Result::fail ("Preset file does not exist.");
-
-    return file.deleteFile() ? juce::Result::ok() : juce::Result::fail ("Could not delete preset file.");
+    const auto now = PresetFileStamp::of (file);
+    return now.has_value() ? deletePresetFile (file, *now) : juce::Result::fail ("Preset file does not exist.");
 }
 
 juce::Result PresetManager::deletePresetFile (const juce::File& file, const PresetFileStamp& shown)
