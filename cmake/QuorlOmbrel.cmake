@@ -82,3 +82,13 @@ target_compile_definitions(QuorlOmbrelInProcess INTERFACE
     $<TARGET_PROPERTY:QuorlOmbrel,COMPILE_DEFINITIONS>)
 pkg_check_modules(QUORL_GUI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa)
 target_link_libraries(QuorlOmbrelInProcess INTERFACE PkgConfig::QUORL_GUI_LIBS)
+
+# The VST3 module exports its own factory, which wraps the framework's so that the controller never
+# calls the host back from inside a state call (Ardour 7 waits on itself there).
+set(quorl_vst3_sources Source/vst3/StateCallRestartDeferral.cpp)
+target_sources(QuorlOmbrel_VST3 PRIVATE ${quorl_vst3_sources})
+set_source_files_properties(${quorl_vst3_sources} TARGET_DIRECTORY QuorlOmbrel_VST3
+    PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
+set_property(SOURCE "${JUCE_DIR}/modules/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+    TARGET_DIRECTORY QuorlOmbrel_VST3
+    APPEND PROPERTY COMPILE_DEFINITIONS GetPluginFactory=quorlFrameworkPluginFactory)

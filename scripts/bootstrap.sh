@@ -19,6 +19,7 @@ PACKAGES=(
   locales time bc help2man
   liblilv-dev lv2-dev lilv-utils
   libjack-jackd2-dev jackd2 xsettingsd
+  ardour jalv # the real hosts the host tests drive
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,0 +1,67 @@
+-- Drives Debian's Ardour 7 without its GUI through one task on a session holding the plug-in, and
+-- prints what Ardour itself reports, one fact per line, for the test to compare.
+--   OMBREL_TASK    presets | set-and-save | reload
+--   OMBREL_FORMAT  VST3 | LV2
+--   OMBREL_SESSION the session's folder
+local function say (...)
+  print (table.concat ({ ... }, "\t"))
+  io.stdout:flush () -- a hang must not take the lines before it along
+end
+
+local task = assert (os.getenv ("OMBREL_TASK"))
+local lv2 = os.getenv ("OMBREL_FORMAT") == "LV2"
+local folder = assert (os.getenv ("OMBREL_SESSION"))
+
+assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
+assert (AudioEngine:start () == 0 or AudioEngine:running ())
+
+local session, insert
+if task == "reload" then
+  session = assert (load_session (folder, "ombrel"))
+  insert = session:route_by_name ("Ombrel"):nth_plugin (0):to_insert ()
+else
+  session = assert (create_session (folder, "ombrel", 48000))
+  local track = session:new_audio_track (2, 2, nil, 1, "Ombrel", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+  local processor = ARDOUR.LuaAPI.new_plugin (session, lv2 and "urn:quorl-audio:ombrel" or "Quorl Ombrel",
+                                              lv2 and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3, "")
+  assert (not processor:isnil (), "the plug-in was not found")
+  assert (track:add_processor_by_index (processor, 0, nil, true) == 0)
+  insert = processor:to_insert ()
+end
+local plugin = insert:plugin (0)
+
+local function each_parameter (action)
+  for n = 0, plugin:parameter_count () - 1 do
+    local index, refs = plugin:nth_parameter (n, true)
+    local ok = refs[2]
+    if ok and plugin:parameter_is_input (index) then
+      action (n, plugin:parameter_label (index))
+    end
+  end
+end
+
+local function report_values (tag)
+  each_parameter (function (n, label)
+    say ("value", tag, label, string.format ("%.6f", ARDOUR.LuaAPI.get_plugin_insert_param (insert, n, true)))
+  end)
+end
+
+if task == "presets" then
+  for preset in plugin:get_info ():get_presets (false):iter () do
+    say ("listed", preset.label)
+  end
+  for preset in plugin:get_info ():get_presets (false):iter () do
+    say ("loaded", preset.label, tostring (plugin:load_preset (preset)))
+    report_values (preset.label)
+  end
+elseif task == "set-and-save" then
+  -- A value of its own for each parameter, away from its default.
+  each_parameter (function (n, label)
+    ARDOUR.LuaAPI.set_plugin_insert_param (insert, n, ((n * 7) % 11) / 10)
+  end)
+  report_values ("set")
+  assert (session:save_state ("", false, false, false, false, false) == 0)
+elseif task == "reload" then
+  report_values ("reloaded")
+end
+say ("done")
