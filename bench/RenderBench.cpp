@@ -58,7 +58,7 @@ void renderDemoLoop (benchmark::State& state, juce::AudioProcessor& processor)
         const auto started = std::chrono::steady_clock::now();
         hosting::RenderTimings timings;
         auto rendered = hosting::renderThrough (processor, loop, { sampleRate, 120.0, blockSize }, timings);
-        render::OutputFile file ({ target.getFile(), false });
+        render::OutputFile file ({ target.getFile().getFullPathName().toStdString(), false });
         render::AudioWriter writer (file, { "WAV", render::SampleDepth::integer24 }, rendered.getNumChannels(), sampleRate);
         writer.write (rendered, rendered.getNumSamples());
         writer.finish();

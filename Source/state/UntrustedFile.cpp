@@ -35,10 +35,15 @@ bool isRegularFile (const juce::File& file)
 
 UntrustedFileRead readUntrustedFile (const juce::File& file, size_t maxBytes)
 {
+    return readUntrustedFile (file.getFullPathName().toRawUTF8(), maxBytes);
+}
+
+UntrustedFileRead readUntrustedFile (const char* path, size_t maxBytes)
+{
     using Outcome = UntrustedFileRead::Outcome;
 
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const FileDescriptor source { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
+    const FileDescriptor source { ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
     if (source.fd < 0)
         return outcome (errno == ENOENT || errno == ENOTDIR || errno == ENXIO ? Outcome::notRegularFile
                                                                              : Outcome::unreadable);

@@ -30,4 +30,7 @@ constexpr size_t maxUntrustedFileBytes = 1024 * 1024;
 /** Reads a whole file, but only a regular one and only up to `maxBytes`: a FIFO would block the
     caller forever and a device such as /dev/zero would never end. Never blocks on opening. */
 UntrustedFileRead readUntrustedFile (const juce::File& file, size_t maxBytes = maxUntrustedFileBytes);
+
+/** The same for a path as bytes, which need not be UTF-8. */
+UntrustedFileRead readUntrustedFile (const char* path, size_t maxBytes = maxUntrustedFileBytes);
 } // namespace quorl

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
@@ -175,18 +177,73 @@ TEST_F (RenderPaths, StandardOutputThatHoldsBytesIsWrittenFromWhereItStands)
     }
 }
 
-TEST_F (RenderPaths, NameInAnotherEncodingIsRefusedRatherThanChanged)
+/** Every file and folder under `folder`, as its bytes relative to it: what readdir gives. */
+std::set<std::string> namesUnder (const juce::File& folder)
 {
-    // "café.wav" in Latin-1 bytes, made and named by the shell as a user's older files would be.
-    const auto before = folder.listContents();
-    const auto run = runProgram (juce::File ("/bin/sh"), { "-c", R"sh(name="$(printf 'caf\351.wav')"; cp sine.wav "$name"
-                                                                     "$0" --bundle "$1" sine.wav "$name" --output-dir .; status=$?
-                                                                     rm "$name"; exit $status)sh",
-                                                           renderTool().getFullPathName(), builtBundle().getFullPathName() },
-                                 folder.get());
-    EXPECT_EQ (run.exitStatus, 2);
-    EXPECT_TRUE (run.standardError.startsWith ("ombrel-render: argument 4 is not UTF-8 text")) << run.standardError;
-    EXPECT_EQ (folder.listContents(), before) << "nothing but the user's own file, since removed";
+    namespace fs = std::filesystem;
+    const fs::path top = folder.getFullPathName().toStdString();
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator (top))
+        names.insert (entry.path().lexically_relative (top).native());
+    return names;
+}
+
+std::string contentsOf (const std::string& path)
+{
+    std::ifstream file (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (file), {} };
+}
+
+TEST_F (RenderPaths, NamesInAnotherEncodingAreKeptAsTheirBytes)
+{
+    // "café" in Latin-1, as a user's older files are named, and a folder whose name is no text at all.
+    // Messages show such a byte, and a control character, escaped.
+    const auto here = folder.get().getFullPathName().toStdString() + "/";
+    std::filesystem::copy_file (here + "sine.wav", here + "caf\xe9.wav");
+    std::filesystem::create_directory (here + "takes\xff");
+
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> arguments;
+        int exitStatus;
+        const char* said;                 // in the summary or the message
+        std::vector<std::string> audio;   // new files, each the reference render
+        std::vector<std::string> others;  // new files besides
+    };
+    // In order: the state saved by the first is read by the third, in a batch, by each file's own render.
+    const Case cases[] {
+        { "output, plot and state named in Latin-1", { "sine.wav", "-o", "\xe9t\xe9.wav", "--plot", "caf\xe9.png", "--save-state", "caf\xe9.state" },
+          0, "\\xe9t\\xe9.wav (24-bit WAV)", { "\xe9t\xe9.wav" }, { "caf\xe9.png", "caf\xe9.state" } },
+        { "input named in Latin-1, rendered beside it", { "caf\xe9.wav" }, 0, "input     caf\\xe9.wav (WAV)", { "caf\xe9-ombrel.wav" }, {} },
+        { "a batch into a folder named in no encoding", { "--state", "caf\xe9.state", "caf\xe9.wav", "sine.wav", "--output-dir", "takes\xff" },
+          0, "\ncaf\\xe9.wav ", { "takes\xff/caf\xe9-ombrel.wav", "takes\xff/sine-ombrel.wav" }, {} },
+        { "a missing input, a terminal's command in its name", { "takes\xff/gone\x1b[2J\xe9.wav", "-o", "out.wav" }, 1,
+          "/takes\\xff/gone\\x1b[2J\\xe9.wav: no such file\n", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = namesUnder (folder.get());
+        std::vector<std::string> arguments { "--bundle", builtBundle().getFullPathName().toStdString() };
+        arguments.insert (arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = runProgramWithBytes (renderTool(), arguments, folder.get());
+
+        EXPECT_EQ (run.exitStatus, c.exitStatus) << run.standardError;
+        EXPECT_TRUE ((run.standardOutput + run.standardError).contains (c.said)) << run.standardOutput << run.standardError;
+
+        // Exactly these names, byte for byte, and no temporary file left beside them.
+        auto expected = before;
+        for (const auto* files : { &c.audio, &c.others })
+            expected.insert (files->begin(), files->end());
+        EXPECT_EQ (namesUnder (folder.get()), expected);
+
+        for (const auto& name : c.audio)
+            EXPECT_TRUE (contentsOf (here + name) == std::string (static_cast<const char*> (reference.getData()), reference.getSize())) << name;
+        for (const auto& name : c.others)
+            EXPECT_FALSE (contentsOf (here + name).empty()) << name;
+    }
 }
 
 TEST_F (RenderPaths, TwoNamesForOneFileAreRefusedBeforeAnyWork)

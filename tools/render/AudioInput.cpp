@@ -321,20 +321,96 @@ namespace
         int position = 0;
     };
 
+    /** The file a descriptor holds, as a stream for the framework's readers: they open a file only by
+        a name held as text. A read error reads as the end, as in the framework's own file stream. */
+    class DescriptorInputStream final : public juce::InputStream
+    {
+    public:
+        explicit DescriptorInputStream (int fd) : descriptor (fd) {}
+        ~DescriptorInputStream() override { close (descriptor); }
+
+        DescriptorInputStream (const DescriptorInputStream&) = delete;
+        DescriptorInputStream& operator= (const DescriptorInputStream&) = delete;
+
+        juce::int64 getTotalLength() override
+        {
+            struct stat info {};
+            return fstat (descriptor, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1;
+        }
+
+        bool isExhausted() override { return position >= getTotalLength(); }
+
+        int read (void* destination, int maxBytesToRead) override
+        {
+            auto total = 0;
+            while (total < maxBytesToRead)
+            {
+                const auto got = pread (descriptor, static_cast<char*> (destination) + total, static_cast<size_t> (maxBytesToRead - total),
+                                        static_cast<off_t> (position + total));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                total += static_cast<int> (got);
+            }
+
+            position += total;
+            return total;
+        }
+
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            position = newPosition;
+            return true;
+        }
+
+    private:
+        int descriptor;
+        juce::int64 position = 0;
+    };
+
     /** The first four bytes, which name the container of every format the tool reads. */
-    std::string magicOf (const juce::File& file)
+    std::string magicOf (int fd)
     {
         char magic[4] {};
-        juce::FileInputStream stream (file);
-        return stream.openedOk() && stream.read (magic, 4) == 4 ? std::string (magic, 4) : std::string();
+        return pread (fd, magic, 4, 0) == 4 ? std::string (magic, 4) : std::string();
     }
 
     /** The framework pads a file that ends before its container says with silence: refused first. */
-    void refuseCutContainer (const juce::File& file, const std::string& magic, const juce::String& name)
+    void refuseCutContainer (juce::InputStream& stream, const std::string& magic, const juce::String& name)
     {
-        juce::FileInputStream stream (file);
         if ((magic == "FORM" && ! aiffSoundDataFits (stream)) || (magic == "OggS" && ! oggEndsWithLastPage (stream)))
             throw ToolError::about (name, cutShort);
+        stream.setPosition (0);
+    }
+
+    /** The framework's reader from the formats the file's extension names, as it picks them for a file. */
+    std::unique_ptr<juce::AudioFormatReader> readerFor (std::unique_ptr<juce::InputStream> stream, const std::string& extension)
+    {
+        const auto named = [&] (const juce::AudioFormat& format)
+        {
+            for (const auto& known : format.getFileExtensions())
+                if (known.toLowerCase().toStdString() == extension)
+                    return true;
+            return false;
+        };
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        for (auto* format : formats)
+            if (named (*format))
+            {
+                if (auto* reader = format->createReaderFor (stream.get(), false))
+                {
+                    stream.release(); // the reader owns it now
+                    return std::unique_ptr<juce::AudioFormatReader> (reader);
+                }
+                stream->setPosition (0);
+            }
+
+        return nullptr;
     }
 } // namespace
 
@@ -348,16 +424,15 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
         return std::make_unique<WavInput> (0, name, std::nullopt);
     }
 
-    const auto& file = path.file;
     struct stat info {};
-    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+    if (stat (path.path.c_str(), &info) != 0)
         throw ToolError::about (name, errno == ENOENT ? juce::String ("no such file") : "cannot be read (" + juce::String (std::strerror (errno)) + ")");
     if (S_ISDIR (info.st_mode))
         throw ToolError::about (name, "is a folder, not an audio file");
     if (S_ISSOCK (info.st_mode))
         throw ToolError::about (name, "is a socket, not an audio file");
 
-    const auto fd = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const auto fd = open (path.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || fstat (fd, &info) != 0)
         throw ToolError::about (name, "cannot be read (" + juce::String (std::strerror (errno)) + ")");
 
@@ -365,18 +440,19 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
     if (! S_ISREG (info.st_mode))
         return std::make_unique<WavInput> (fd, name, std::nullopt);
 
-    const auto magic = magicOf (file);
+    const auto magic = magicOf (fd);
     if (magic == "RIFF" || magic == "RF64")
         return std::make_unique<WavInput> (fd, name, static_cast<juce::uint64> (info.st_size));
 
-    close (fd);
     if (magic == "fLaC")
-        return openFlacInput (file, name);
+    {
+        close (fd);
+        return openFlacInput (path.path, name);
+    }
 
-    refuseCutContainer (file, magic, name);
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto stream = std::make_unique<DescriptorInputStream> (fd);
+    refuseCutContainer (*stream, magic, name);
+    auto reader = readerFor (std::move (stream), extensionOf (fileNameOf (path.path)));
     if (reader == nullptr)
         throw ToolError::about (name, notAudio);
 

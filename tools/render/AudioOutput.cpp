@@ -28,17 +28,17 @@ juce::String OutputFormat::describe() const
 
 OutputFormat chooseOutputFormat (const PathArgument& path, const juce::String& bits)
 {
-    const auto extension = path.standardStream ? juce::String() : path.file.getFileExtension().toLowerCase();
+    const auto extension = path.standardStream ? std::string() : extensionOf (fileNameOf (path.path));
 
     OutputFormat format;
-    if (extension.isEmpty() || extension == ".wav")
+    if (extension.empty() || extension == ".wav")
         format.container = "WAV";
     else if (extension == ".flac")
         format.container = "FLAC";
     else if (extension == ".aif" || extension == ".aiff")
         format.container = "AIFF";
     else
-        throw ToolError::usage (path.describe (false) + ": unknown output format " + extension + "; known: " + knownExtensions);
+        throw ToolError::usage (path.describe (false) + ": unknown output format " + printable (extension) + "; known: " + knownExtensions);
 
     if (bits == "16")
         format.depth = SampleDepth::integer16;
@@ -50,7 +50,7 @@ OutputFormat chooseOutputFormat (const PathArgument& path, const juce::String& b
     // AIFF keeps its sizes only in its header, which a pipe or a device cannot go back to. Refused
     // before the output is opened: opening a FIFO waits for its reader.
     struct stat info {};
-    const auto streams = path.standardStream || (stat (path.file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode));
+    const auto streams = path.standardStream || (stat (path.path.c_str(), &info) == 0 && ! S_ISREG (info.st_mode));
     if (format.container == "AIFF" && streams)
         throw ToolError::usage (path.describe (false) + ": AIFF needs a file it can go back in; use WAV or FLAC for a pipe or device");
 

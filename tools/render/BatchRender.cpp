@@ -52,13 +52,11 @@ namespace
 
     void start (Job& job, const RenderOptions& options)
     {
-        // The very program that is running: a name looked up again could find another one.
-        juce::StringArray arguments { "/proc/self/exe", "--batch-row", "--quiet" };
-        arguments.addArray (options.settingsArguments);
-        arguments.addArray ({ "-o", job.output.file.getFullPathName(), job.input.file.getFullPathName() });
-        std::vector<std::string> words;
-        for (const auto& argument : arguments)
-            words.push_back (argument.toStdString());
+        // The very program that is running: a name looked up again could find another one. Every
+        // name goes to it as the bytes it was given.
+        std::vector<std::string> words { "/proc/self/exe", "--batch-row", "--quiet" };
+        words.insert (words.end(), options.settingsArguments.begin(), options.settingsArguments.end());
+        words.insert (words.end(), { "-o", job.output.path, job.input.path });
         const hosting::CStrings argv (std::move (words));
 
         int summary[2], errors[2];
@@ -90,7 +88,7 @@ namespace
         const auto errors = drain (job.errorPipe).trim();
         job.succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
 
-        const auto name = job.input.file.getFileName();
+        const auto name = printable (fileNameOf (job.input.path));
         if (job.succeeded)
         {
             job.row = summary;

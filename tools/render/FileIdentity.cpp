@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 
+#include "PathBytes.h"
 #include "ResolvedPath.h"
 #include "ToolError.h"
 
@@ -33,14 +34,13 @@ namespace
             return Identity { info.st_dev, info.st_ino, {} };
         }
 
-        const auto target = followLinks (named.path.file);
+        const auto target = followLinks (named.path.path);
         if (stat (target.c_str(), &info) == 0)
             return S_ISREG (info.st_mode) ? std::optional<Identity> (Identity { info.st_dev, info.st_ino, {} }) : std::nullopt;
 
-        const juce::File file (target);
-        if (stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info) != 0)
+        if (stat (folderOf (target).c_str(), &info) != 0)
             return std::nullopt;
-        return Identity { info.st_dev, info.st_ino, file.getFileName().toStdString() };
+        return Identity { info.st_dev, info.st_ino, fileNameOf (target) };
     }
 
     /** Standard output is one stream whatever it is: a pipe cannot take a WAV and a PNG either. */
@@ -50,10 +50,10 @@ namespace
     }
 } // namespace
 
-bool sameFileAsStandardOutput (const juce::File& file)
+bool sameFileAsStandardOutput (const std::string& path)
 {
     struct stat named {}, standardOutput {};
-    return stat (file.getFullPathName().toRawUTF8(), &named) == 0 && fstat (1, &standardOutput) == 0
+    return stat (path.c_str(), &named) == 0 && fstat (1, &standardOutput) == 0
            && named.st_dev == standardOutput.st_dev && named.st_ino == standardOutput.st_ino;
 }
 

@@ -7,9 +7,9 @@
 
 namespace quorl::render
 {
-/** True when `file` is the very file (device and inode) that standard output already writes to,
+/** True when `path` is the very file (device and inode) that standard output already writes to,
     as /dev/stdout is. */
-bool sameFileAsStandardOutput (const juce::File& file);
+bool sameFileAsStandardOutput (const std::string& path);
 
 struct NamedPath
 {

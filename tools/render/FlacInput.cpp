@@ -13,13 +13,13 @@ namespace
     class FlacInput final : public AudioInput
     {
     public:
-        FlacInput (const juce::File& file, const juce::String& inputName)
+        FlacInput (const std::string& path, const juce::String& inputName)
         {
             name = inputName;
             formatName = "FLAC";
 
             if (decoder == nullptr
-                || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), onFrame, onMetadata, onError, this)
+                || FLAC__stream_decoder_init_file (decoder.get(), path.c_str(), onFrame, onMetadata, onError, this)
                        != FLAC__STREAM_DECODER_INIT_STATUS_OK
                 || ! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) || numChannels == 0)
                 throw ToolError::about (name, "not a FLAC file this tool reads");
@@ -111,8 +111,8 @@ namespace
     };
 } // namespace
 
-std::unique_ptr<AudioInput> openFlacInput (const juce::File& file, const juce::String& name)
+std::unique_ptr<AudioInput> openFlacInput (const std::string& path, const juce::String& name)
 {
-    return std::make_unique<FlacInput> (file, name);
+    return std::make_unique<FlacInput> (path, name);
 }
 } // namespace quorl::render

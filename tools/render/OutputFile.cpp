@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileIdentity.h"
+#include "PathBytes.h"
 #include "ResolvedPath.h"
 #include "SignalCleanup.h"
 #include "ToolError.h"
@@ -73,7 +74,7 @@ namespace
 
 OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (false))
 {
-    if (path.standardStream || sameFileAsStandardOutput (path.file))
+    if (path.standardStream || sameFileAsStandardOutput (path.path))
     {
         if (isatty (1) != 0)
             throw ToolError::about (displayName, "is a terminal; send the audio to a file or a pipe, e.g. ombrel-render in.wav -o - > out.wav");
@@ -86,7 +87,7 @@ OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (
         return;
     }
 
-    const auto target = followLinks (path.file);
+    const auto target = followLinks (path.path);
     struct stat existing {};
     const auto exists = stat (target.c_str(), &existing) == 0;
 
@@ -105,15 +106,15 @@ OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (
         return;
     }
 
-    const auto folder = juce::File (target).getParentDirectory();
-    if (! folder.isDirectory())
-        throw ToolError::about (displayName, "cannot be written: the folder " + folder.getFullPathName() + " does not exist");
+    const auto folder = folderOf (target);
+    if (! isFolder (folder))
+        throw ToolError::about (displayName, "cannot be written: the folder " + printable (folder) + " does not exist");
 
     // Renaming over a file needs only the folder's permission; the file's own must be asked.
     if (exists && access (target.c_str(), W_OK) != 0)
         throw ToolError::about (displayName, "cannot be written (" + systemReason (errno) + ")");
 
-    temporaryPath = folder.getChildFile ("." + juce::File (target).getFileName() + ".XXXXXX").getFullPathName().toStdString();
+    temporaryPath = pathIn (folder, "." + fileNameOf (target) + ".XXXXXX");
     const signal_cleanup::SignalsHeld held; // a signal between making and tracking would leave the file
     descriptor = mkostemp (temporaryPath.data(), O_CLOEXEC);
     if (descriptor < 0)

@@ -53,7 +53,7 @@ namespace
     {
         juce::StringArray parts;
         if (options.state.has_value())
-            parts.add ("state " + options.state->getFileName()
+            parts.add ("state " + printable (fileNameOf (*options.state))
                        + (fromState.values < fromState.ofParameters ? " (" + juce::String (fromState.values) + " of "
                                                                           + juce::String (fromState.ofParameters) + " values applied)"
                                                                     : juce::String()));
@@ -270,7 +270,7 @@ juce::String runRender (const RenderOptions& options)
 
     RenderSummary summary;
     summary.input = options.demo ? juce::String ("demo loop (8 bars at 120 BPM)")
-                                 : (options.inputs[0].standardStream ? input->name : options.inputs[0].file.getFileName())
+                                 : (options.inputs[0].standardStream ? input->name : printable (fileNameOf (options.inputs[0].path)))
                                        + " (" + input->formatName + ")";
     summary.output = renderFile.name() + " (" + format.describe() + ")";
     if (streamed.clipped && format.depth != SampleDepth::float32)
@@ -284,6 +284,6 @@ juce::String runRender (const RenderOptions& options)
     summary.outputLevels = streamed.outputMeter.levels();
     summary.nonFiniteInputSamples = streamed.nonFiniteInputSamples;
 
-    return options.batchRow ? formatBatchRow (options.inputs[0].file.getFileName(), &summary, {}) : formatSummary (summary);
+    return options.batchRow ? formatBatchRow (printable (fileNameOf (options.inputs[0].path)), &summary, {}) : formatSummary (summary);
 }
 } // namespace quorl::render

@@ -63,11 +63,13 @@ namespace
     }
 
     /** The input's own container when the tool writes it, else WAV. */
-    juce::String outputExtensionFor (const PathArgument& input)
+    std::string outputExtensionFor (const PathArgument& input)
     {
-        const auto extension = input.file.getFileExtension().toLowerCase();
-        return extension == ".flac" || extension == ".aif" || extension == ".aiff" ? extension : juce::String (".wav");
+        const auto extension = extensionOf (fileNameOf (input.path));
+        return extension == ".flac" || extension == ".aif" || extension == ".aiff" ? extension : std::string (".wav");
     }
+
+    bool startsWith (const std::string& text, const char* start) { return text.rfind (start, 0) == 0; }
 
     void refuseInBatch (const RenderOptions& options)
     {
@@ -80,13 +82,14 @@ namespace
     }
 } // namespace
 
-RenderOptions parseRenderOptions (const juce::StringArray& arguments)
+RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
 {
     RenderOptions options;
     std::optional<PathArgument> outputArgument;
 
+    // Arguments stay bytes: paths are kept as given, and other values become text only to be read.
     auto optionsEnded = false;
-    for (int i = 0; i < arguments.size(); ++i)
+    for (size_t i = 0; i < arguments.size(); ++i)
     {
         if (optionsEnded)
         {
@@ -96,38 +99,39 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
 
         // GNU habits: "--" ends the options, "--option=value", and "-j4" or "-oFILE".
         auto argument = arguments[i];
-        std::optional<juce::String> attached;
+        std::optional<std::string> attached;
         if (argument == "--")
         {
             optionsEnded = true;
             continue;
         }
-        if (argument.startsWith ("--") && argument.containsChar ('='))
+        if (const auto equals = argument.find ('='); startsWith (argument, "--") && equals != std::string::npos)
         {
-            attached = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
+            attached = argument.substr (equals + 1);
+            argument.resize (equals);
         }
-        else if ((argument.startsWith ("-j") || argument.startsWith ("-o")) && argument.length() > 2)
+        else if ((startsWith (argument, "-j") || startsWith (argument, "-o")) && argument.size() > 2)
         {
-            attached = argument.substring (2);
-            argument = argument.substring (0, 2);
+            attached = argument.substr (2);
+            argument.resize (2);
         }
 
-        const auto value = [&]() -> juce::String
+        const auto value = [&]() -> std::string
         {
             if (attached.has_value())
                 return *std::exchange (attached, std::nullopt);
             if (i + 1 >= arguments.size())
-                throw ToolError::usage (argument + " needs a value");
+                throw ToolError::usage (printable (argument) + " needs a value");
             return arguments[++i];
         };
         // Settings that shape the sound go to every file of a batch as they were given.
-        const auto setting = [&]() -> juce::String
+        const auto setting = [&]() -> std::string
         {
             const auto text = value();
-            options.settingsArguments.addArray ({ argument, text });
+            options.settingsArguments.insert (options.settingsArguments.end(), { argument, text });
             return text;
         };
+        const auto textSetting = [&] { return printable (setting()); };
 
         if (argument == "-h" || argument == "--help")
             options.showHelp = true;
@@ -144,38 +148,38 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
         else if (argument == "-o" || argument == "--output")
             outputArgument = PathArgument::fromCommandLine (value());
         else if (argument == "--output-dir")
-            options.outputFolder = PathArgument::fromCommandLine (value()).file;
+            options.outputFolder = PathArgument::fromCommandLine (value()).path;
         else if (argument == "-j" || argument == "--jobs")
-            options.jobs = wholeNumberBetween (argument, value(), 1, 256);
+            options.jobs = wholeNumberBetween (argument, printable (value()), 1, 256);
         else if (argument == "--float")
         {
             options.bits = "32f";
-            options.settingsArguments.add (argument);
+            options.settingsArguments.push_back (argument);
         }
         else if (argument == "--bits")
-            options.bits = setting();
+            options.bits = textSetting();
         else if (argument == "--preset")
         {
-            options.preset = setting();
+            options.preset = textSetting();
             if (findFactoryPreset (options.preset) == nullptr)
                 throw ToolError::usage ("--preset \"" + options.preset + "\": no such factory preset; choose one of "
                                         + listFactoryPresetNames());
         }
         else if (argument == "--set")
-            options.assignments.push_back (assignmentFrom (setting()));
+            options.assignments.push_back (assignmentFrom (textSetting()));
         else if (argument == "--pattern")
-            options.pattern = patternFrom (setting());
+            options.pattern = patternFrom (textSetting());
         else if (argument == "--state")
-            options.state = PathArgument::fromCommandLine (setting()).file;
+            options.state = PathArgument::fromCommandLine (setting()).path;
         else if (argument == "--save-state")
             options.saveState = PathArgument::fromCommandLine (value());
         else if (argument == "--tempo")
-            options.beatsPerMinute = numberBetween (argument, setting(), 20.0, 999.0);
+            options.beatsPerMinute = numberBetween (argument, textSetting(), 20.0, 999.0);
         else if (argument == "--tail")
-            options.tailSeconds = numberBetween (argument, setting(), 0.0, 3600.0);
+            options.tailSeconds = numberBetween (argument, textSetting(), 0.0, 3600.0);
         else if (argument == "--block")
         {
-            const auto text = setting();
+            const auto text = textSetting();
             const auto size = numberBetween (argument, text, 1.0, 65536.0);
             if (size != std::floor (size))
                 throw ToolError::usage ("--block " + shown (text) + ": a block is a whole number of samples");
@@ -186,14 +190,21 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
         else if (argument == "--editor-png")
             options.editorPicture = PathArgument::fromCommandLine (value());
         else if (argument == "--bundle")
-            options.bundle = PathArgument::fromCommandLine (setting()).file;
-        else if (argument.startsWith ("-") && argument.length() > 1)
-            throw ToolError::usage ("unknown option " + argument + " (see --help)");
+        {
+            // The framework loads a plug-in by a path held as text.
+            const auto bundle = PathArgument::fromCommandLine (setting()).path;
+            if (! isUtf8 (bundle))
+                throw ToolError::usage ("--bundle " + printable (bundle) + ": the plug-in host loads a bundle by a UTF-8 path only;"
+                                        " give a link to it whose path is UTF-8");
+            options.bundle = juce::File (juce::String::fromUTF8 (bundle.c_str()));
+        }
+        else if (startsWith (argument, "-") && argument.size() > 1)
+            throw ToolError::usage ("unknown option " + printable (argument) + " (see --help)");
         else
             options.inputs.push_back (PathArgument::fromCommandLine (argument));
 
         if (attached.has_value())
-            throw ToolError::usage (argument + " takes no value");
+            throw ToolError::usage (printable (argument) + " takes no value");
     }
 
     if (options.showHelp || options.showVersion || options.listParameters)
@@ -206,9 +217,9 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     // With several inputs, -o names the folder they all go to.
     if (options.inputs.size() > 1 && outputArgument.has_value())
     {
-        if (! outputArgument->file.isDirectory())
+        if (! isFolder (outputArgument->path))
             throw ToolError::usage ("-o " + outputArgument->describe (false) + ": several inputs need an existing folder to render into");
-        options.outputFolder = outputArgument->file;
+        options.outputFolder = outputArgument->path;
         outputArgument.reset();
     }
 
@@ -221,8 +232,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
         for (const auto& input : options.inputs)
             if (input.standardStream)
                 throw ToolError::usage ("standard input (-) is for one input at a time, not a batch");
-        if (options.outputFolder.has_value() && ! options.outputFolder->isDirectory())
-            throw ToolError::aboutFile (*options.outputFolder, "no such folder to render into");
+        if (options.outputFolder.has_value() && ! isFolder (*options.outputFolder))
+            throw ToolError::aboutPath (*options.outputFolder, "no such folder to render into");
 
         return options;
     }
@@ -243,8 +254,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
 
 PathArgument batchOutputFor (const RenderOptions& options, const PathArgument& input)
 {
-    const auto name = input.file.getFileNameWithoutExtension() + "-ombrel" + outputExtensionFor (input);
-    return { options.outputFolder.value_or (input.file.getParentDirectory()).getChildFile (name), false };
+    const auto name = withoutExtension (fileNameOf (input.path)) + "-ombrel" + outputExtensionFor (input);
+    return { pathIn (options.outputFolder.value_or (folderOf (input.path)), name), false };
 }
 
 juce::String renderUsage()

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,13 +17,13 @@ struct RenderOptions
     std::vector<PathArgument> inputs; // several make a batch
     bool demo = false;
     std::optional<PathArgument> output;    // one input's output, set to its default when not given
-    std::optional<juce::File> outputFolder; // a batch's outputs go here, else beside each input
+    std::optional<std::string> outputFolder; // a batch's outputs go here, else beside each input
     juce::String bits;                      // "16", "24" or "32f"; empty: 24
 
     juce::String preset;
     std::vector<std::pair<juce::String, float>> assignments; // --set id=value, in the order given
     juce::String pattern;
-    std::optional<juce::File> state;
+    std::optional<std::string> state;
     std::optional<PathArgument> saveState;
 
     double beatsPerMinute = 120.0;
@@ -41,15 +42,15 @@ struct RenderOptions
     bool showVersion = false;
     bool listParameters = false;
 
-    /** The sound settings as given, for each file of a batch to be rendered with. */
-    juce::StringArray settingsArguments;
+    /** The sound settings as given, byte for byte, for each file of a batch to be rendered with. */
+    std::vector<std::string> settingsArguments;
 
     bool isBatch() const { return inputs.size() > 1 || outputFolder.has_value(); }
 };
 
 /** Reads the arguments after the program name. Relative paths are taken from the current folder.
     Throws a usage ToolError for anything malformed. */
-RenderOptions parseRenderOptions (const juce::StringArray& arguments);
+RenderOptions parseRenderOptions (const std::vector<std::string>& arguments);
 
 /** Where a batch renders `input`: <name>-ombrel.<ext> in the output folder, or beside the input. */
 PathArgument batchOutputFor (const RenderOptions& options, const PathArgument& input);

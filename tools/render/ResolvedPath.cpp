@@ -1,5 +1,6 @@
 #include "ResolvedPath.h"
 
+#include "PathBytes.h"
 #include "ToolError.h"
 
 #include <climits>
@@ -11,12 +12,6 @@ namespace quorl::render
 {
 namespace
 {
-    std::string folderOf (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-        return slash == 0 ? std::string ("/") : path.substr (0, slash);
-    }
-
     /** A link the kernel would refuse to follow for us under protected_symlinks. */
     bool isPlantedLink (const std::string& link, const struct stat& linkInfo)
     {
@@ -45,9 +40,9 @@ std::string resolveFolders (const std::string& text, const std::string& base)
     return walkAll ? folder : (folder == "/" ? "" : folder) + "/" + last;
 }
 
-std::string followLinks (const juce::File& file)
+std::string followLinks (const std::string& named)
 {
-    auto path = file.getFullPathName().toStdString();
+    auto path = named;
     for (int hop = 0; hop < 40; ++hop)
     {
         struct stat info {};
@@ -55,7 +50,7 @@ std::string followLinks (const juce::File& file)
             break;
 
         if (isPlantedLink (path, info))
-            throw ToolError::about (juce::String (path), "a link another user left in a shared sticky folder; not followed");
+            throw ToolError::aboutPath (path, "a link another user left in a shared sticky folder; not followed");
 
         char target[PATH_MAX];
         const auto length = readlink (path.c_str(), target, sizeof (target) - 1);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <string>
 
 namespace quorl::render
@@ -12,9 +10,9 @@ namespace quorl::render
     cannot be walked is returned joined as it is, for the open that follows to report why. */
 std::string resolveFolders (const std::string& text, const std::string& base);
 
-/** The path a write to `file` ends up at: links in its last name followed, also when the last one
+/** The path a write to `path` ends up at: links in its last name followed, also when the last one
     dangles. A link in a sticky world-writable folder (such as the temporary folder) is followed only
     when it belongs to this user or to the folder's owner, as the kernel's protected_symlinks rule
     has it; another's is refused with a ToolError naming it. */
-std::string followLinks (const juce::File& file);
+std::string followLinks (const std::string& path);
 } // namespace quorl::render

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace quorl::render
 {
@@ -60,29 +61,30 @@ namespace
         return block == end ? nullptr : parseStateBlock (block, static_cast<int> (end - block));
     }
 
-    int refuseIfNothingApplies (const juce::File& file, int applicable)
+    int refuseIfNothingApplies (const std::string& path, int applicable)
     {
         if (applicable == 0)
-            throw ToolError::aboutFile (file, "nothing in it applies to this plug-in (no value of a Quorl Ombrel parameter)");
+            throw ToolError::aboutPath (path, "nothing in it applies to this plug-in (no value of a Quorl Ombrel parameter)");
         return applicable;
     }
 } // namespace
 
-int loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, const std::function<bool (const juce::String&)>& isKnownId)
+int loadStateFile (juce::AudioPluginInstance& plugin, const std::string& path, const std::function<bool (const juce::String&)>& isKnownId)
 {
-    if (file.isDirectory())
-        throw ToolError::aboutFile (file, "is a folder, not a state or preset file");
+    struct stat info {};
+    if (stat (path.c_str(), &info) != 0)
+        throw ToolError::aboutPath (path, "no such file");
 
-    if (! file.exists())
-        throw ToolError::aboutFile (file, "no such file");
+    if (S_ISDIR (info.st_mode))
+        throw ToolError::aboutPath (path, "is a folder, not a state or preset file");
 
-    auto read = readUntrustedFile (file);
+    auto read = readUntrustedFile (path.c_str());
     switch (read.outcome)
     {
         case UntrustedFileRead::Outcome::read: break;
-        case UntrustedFileRead::Outcome::notRegularFile: throw ToolError::aboutFile (file, "is not a regular file (a FIFO or a device?)");
-        case UntrustedFileRead::Outcome::tooLarge: throw ToolError::aboutFile (file, "is too large for a state or preset file (over 1 MiB)");
-        case UntrustedFileRead::Outcome::unreadable: throw ToolError::aboutFile (file, "cannot be read");
+        case UntrustedFileRead::Outcome::notRegularFile: throw ToolError::aboutPath (path, "is not a regular file (a FIFO or a device?)");
+        case UntrustedFileRead::Outcome::tooLarge: throw ToolError::aboutPath (path, "is too large for a state or preset file (over 1 MiB)");
+        case UntrustedFileRead::Outcome::unreadable: throw ToolError::aboutPath (path, "cannot be read");
     }
     const auto& data = read.data;
 
@@ -90,13 +92,13 @@ int loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, co
     {
         const auto xml = parseStateBlock (data.getData(), static_cast<int> (data.getSize()));
         if (xml == nullptr)
-            throw ToolError::aboutFile (file, "a damaged state block");
+            throw ToolError::aboutPath (path, "a damaged state block");
 
         const auto fromThisHost = xml->hasTagName (hostStateTag);
         if (fromThisHost && xml->getChildByName (componentStateTag) == nullptr)
-            throw ToolError::aboutFile (file, "a host state without the plug-in's part");
+            throw ToolError::aboutPath (path, "a host state without the plug-in's part");
 
-        const auto applicable = refuseIfNothingApplies (file, countApplicable (fromThisHost ? componentTree (*xml).get() : xml.get(), isKnownId));
+        const auto applicable = refuseIfNothingApplies (path, countApplicable (fromThisHost ? componentTree (*xml).get() : xml.get(), isKnownId));
 
         // The plug-in's own block goes to it unchanged, as its component state.
         const auto hostState = fromThisHost ? data : asHostState (data);
@@ -107,8 +109,8 @@ int loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, co
     // A user preset is the plug-in's parameter tree as XML text; the plug-in takes it as its state.
     const auto preset = parseUntrustedXml (data.getData(), data.getSize());
     if (preset == nullptr)
-        throw ToolError::aboutFile (file, "neither a saved state nor a preset file (XML)");
-    const auto applicable = refuseIfNothingApplies (file, countApplicable (preset.get(), isKnownId));
+        throw ToolError::aboutPath (path, "neither a saved state nor a preset file (XML)");
+    const auto applicable = refuseIfNothingApplies (path, countApplicable (preset.get(), isKnownId));
 
     juce::MemoryBlock componentState;
     juce::AudioProcessor::copyXmlToBinary (*preset, componentState);

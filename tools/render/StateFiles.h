@@ -13,7 +13,7 @@ namespace quorl::render
     The plug-in reads the last two itself, as its component state. Returns how many parameter
     values it holds for ids `isKnownId` accepts. Throws a ToolError naming the file when it is none
     of these, or when it holds no such value (the plug-in would keep its defaults). */
-int loadStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, const std::function<bool (const juce::String&)>& isKnownId);
+int loadStateFile (juce::AudioPluginInstance& plugin, const std::string& path, const std::function<bool (const juce::String&)>& isKnownId);
 
 /** Writes the hosted plug-in's state as this host stores it. */
 void saveStateFile (juce::AudioPluginInstance& plugin, OutputFile& file);

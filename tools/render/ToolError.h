@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathBytes.h"
+
 #include <juce_core/juce_core.h>
 
 namespace quorl::render
@@ -23,6 +25,12 @@ struct ToolError
     static ToolError aboutFile (const juce::File& file, const juce::String& reason)
     {
         return about (file.getFullPathName(), reason);
+    }
+
+    /** The same for a path as the tool keeps it, as bytes. */
+    static ToolError aboutPath (const std::string& path, const juce::String& reason)
+    {
+        return about (printable (path), reason);
     }
 
     /** The same for a name that need not be a path, such as "standard input". */

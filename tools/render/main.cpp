@@ -22,38 +22,6 @@ void print (const juce::String& text, bool toStandardError)
         throw ToolError { juce::String (toStandardError ? "standard error" : "standard output") + ": writing failed" };
 }
 
-/** Strict UTF-8: every lead byte followed by its continuation bytes, none overlong. (The framework's
-    own check takes a Latin-1 "é." for a character.) */
-bool isUtf8 (const char* text)
-{
-    for (const auto* byte = reinterpret_cast<const unsigned char*> (text); *byte != 0;)
-    {
-        const auto lead = *byte++;
-        const auto extra = lead < 0x80 ? 0 : lead >= 0xc2 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2 : lead >= 0xf0 && lead < 0xf5 ? 3 : -1;
-        if (extra < 0)
-            return false;
-        for (int i = 0; i < extra; ++i)
-            if ((*byte++ & 0xc0) != 0x80)
-                return false;
-    }
-    return true;
-}
-
-/** The framework's strings are UTF-8: other bytes would silently become other characters (a Latin-1
-    "é" a tab), so a name in another encoding is refused rather than changed into another file's. */
-juce::StringArray readArguments (int argc, char** argv)
-{
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (! isUtf8 (argv[i]))
-            throw ToolError::usage ("argument " + juce::String (i) + " is not UTF-8 text; this tool takes file names in UTF-8 only"
-                                    " (rename the file, e.g. with convmv)");
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
-    }
-    return arguments;
-}
-
 int run (const RenderOptions& options)
 {
     if (options.showHelp)
@@ -91,7 +59,7 @@ int run (const RenderOptions& options)
     auto outputOnStandardOutput = false;
     for (const auto* path : { &options.output, &options.plot, &options.editorPicture, &options.saveState })
         outputOnStandardOutput = outputOnStandardOutput
-                                 || (path->has_value() && ((*path)->standardStream || sameFileAsStandardOutput ((*path)->file)));
+                                 || (path->has_value() && ((*path)->standardStream || sameFileAsStandardOutput ((*path)->path)));
 
     const auto summary = runRender (options);
     if (! options.quiet || options.batchRow)
@@ -109,7 +77,8 @@ int main (int argc, char** argv)
 
     try
     {
-        return run (parseRenderOptions (readArguments (argc, argv)));
+        // As bytes: a name in another encoding than UTF-8 is still the name of the user's file.
+        return run (parseRenderOptions ({ argv + 1, argv + argc }));
     }
     catch (const ToolError& error)
     {

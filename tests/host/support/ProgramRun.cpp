@@ -11,8 +11,24 @@
 
 namespace quorl::test
 {
+namespace
+{
+    std::vector<std::string> commandOf (const juce::File& program, const juce::StringArray& arguments)
+    {
+        std::vector<std::string> words { program.getFullPathName().toStdString() };
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+        return words;
+    }
+} // namespace
+
 RunningProgram::RunningProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder,
                                 const ProgramStreams& streams)
+    : RunningProgram (commandOf (program, arguments), workingFolder, streams)
+{
+}
+
+RunningProgram::RunningProgram (std::vector<std::string> command, const juce::File& workingFolder, const ProgramStreams& streams)
 {
     const auto scratch = juce::File::createTempFile ("run");
     scratch.deleteFile();
@@ -20,10 +36,7 @@ RunningProgram::RunningProgram (const juce::File& program, const juce::StringArr
     outFile = collectOutput ? scratch.withFileExtension ("out") : streams.standardOutput;
     errFile = scratch.withFileExtension ("err");
 
-    std::vector<std::string> words { program.getFullPathName().toStdString() };
-    for (const auto& argument : arguments)
-        words.push_back (argument.toStdString());
-    const hosting::CStrings argv (std::move (words));
+    const hosting::CStrings argv (std::move (command));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -90,5 +103,12 @@ ProgramRun runProgram (const juce::File& program, const juce::StringArray& argum
                        const ProgramStreams& streams)
 {
     return RunningProgram (program, arguments, workingFolder, streams).finish();
+}
+
+ProgramRun runProgramWithBytes (const juce::File& program, std::vector<std::string> arguments, const juce::File& workingFolder,
+                                const ProgramStreams& streams)
+{
+    arguments.insert (arguments.begin(), program.getFullPathName().toStdString());
+    return RunningProgram (std::move (arguments), workingFolder, streams).finish();
 }
 } // namespace quorl::test

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace quorl::test
 {
@@ -29,6 +31,9 @@ class RunningProgram
 public:
     RunningProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder,
                     const ProgramStreams& streams = {});
+
+    /** The program's path and its arguments as bytes, for names that are not UTF-8 text. */
+    RunningProgram (std::vector<std::string> command, const juce::File& workingFolder, const ProgramStreams& streams = {});
     ~RunningProgram();
 
     RunningProgram (const RunningProgram&) = delete;
@@ -55,4 +60,8 @@ private:
 /** Runs a program to completion with these arguments, from `workingFolder`. */
 ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments, const juce::File& workingFolder,
                        const ProgramStreams& streams = {});
+
+/** The same with the arguments as bytes. */
+ProgramRun runProgramWithBytes (const juce::File& program, std::vector<std::string> arguments, const juce::File& workingFolder,
+                                const ProgramStreams& streams = {});
 } // namespace quorl::test

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
+
 namespace quorl::test
 {
 /** A fresh folder for one test's files, removed with everything in it afterwards. */
@@ -15,7 +17,12 @@ public:
         folder.createDirectory();
     }
 
-    ~ScratchFolder() { folder.deleteRecursively(); }
+    // Removed by bytes: the framework's own removal cannot name a file whose name is not UTF-8.
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
+    }
 
     ScratchFolder (const ScratchFolder&) = delete;
     ScratchFolder& operator= (const ScratchFolder&) = delete;
