@@ -75,6 +75,9 @@ QuorlAudioProcessor::QuorlAudioProcessor()
         rawParameters[i] = valueTreeState.getRawParameterValue (specs[i].paramId);
 
     dryBuffer.setSize (engine.getNumChannels(), unpreparedStretch);
+
+    if (wrapperType == wrapperType_LV2)
+        madeForLv2OnThisThread() = this;
 }
 
 QuorlAudioProcessor::~QuorlAudioProcessor() = default;
@@ -130,15 +133,16 @@ SequencerClock QuorlAudioProcessor::readClock() const
     SequencerClock clock;
     clock.sampleRate = engine.getSampleRate();
 
-    if (auto* hostPlayHead = getPlayHead())
+    auto* hostPlayHead = getPlayHead();
+    const auto position = lv2HostPosition.has_value() ? juce::Optional<juce::AudioPlayHead::PositionInfo> (*lv2HostPosition)
+                        : hostPlayHead != nullptr ? hostPlayHead->getPosition()
+                                                  : juce::nullopt;
+    if (position)
     {
-        if (const auto position = hostPlayHead->getPosition())
-        {
-            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
-                clock.startBeat = *ppq;
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-                clock.beatsPerMinute = *bpm;
-        }
+        if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+            clock.startBeat = *ppq;
+        if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            clock.beatsPerMinute = *bpm;
     }
 
     return clock;
@@ -263,6 +267,12 @@ void QuorlAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     quorl::sanitiseParameterTree (tree, valueTreeState);
     valueTreeState.replaceState (tree);
     reportEveryValueToAnLv2Host();
+}
+
+QuorlAudioProcessor*& QuorlAudioProcessor::madeForLv2OnThisThread() noexcept
+{
+    static thread_local QuorlAudioProcessor* made = nullptr;
+    return made;
 }
 
 void QuorlAudioProcessor::reportEveryValueToAnLv2Host()

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QuorlAudioProcessor : public juce::AudioProcessor
 {
@@ -43,6 +44,13 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The host's musical position for the coming block, as the LV2 entry point follows it; nothing
+        leaves the position to the play head. */
+    void followLv2HostPosition (const std::optional<juce::AudioPlayHead::PositionInfo>& position) noexcept { lv2HostPosition = position; }
+
+    /** The processor last made on this thread for the LV2 client, for the LV2 entry point to find. */
+    static QuorlAudioProcessor*& madeForLv2OnThisThread() noexcept;
+
     /** The user's preset folder: <application data>/Quorl Audio/Quorl Ombrel/Presets. */
     static juce::File getDefaultPresetDirectory();
 
@@ -75,6 +83,9 @@ private:
     // Holds the untouched input for the sequencer; sized in prepareToPlay, which also fixes the
     // longest stretch handed to the oversamplers.
     juce::AudioBuffer<float> dryBuffer;
+
+    // Set before each block by the LV2 entry point, on the audio thread that runs the block.
+    std::optional<juce::AudioPlayHead::PositionInfo> lv2HostPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorlAudioProcessor)
 };

@@ -49,3 +49,14 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
     DEPENDS ombrel-presets
     VERBATIM)
 add_custom_target(QuorlOmbrel_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/presets/vst3.stamp")
+
+# The LV2 library exports its own entry points, which wrap the framework's client so that the
+# plug-in follows the host's transport and answers patch:Get.
+set(quorl_lv2_sources Source/lv2/Lv2EntryPoint.cpp Source/lv2/Lv2Transport.cpp)
+target_sources(QuorlOmbrel_LV2 PRIVATE ${quorl_lv2_sources})
+# The LV2 headers' iteration macros wrap declarations in parentheses.
+set_source_files_properties(${quorl_lv2_sources} TARGET_DIRECTORY QuorlOmbrel_LV2
+    PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS};-Wno-parentheses")
+set_property(SOURCE "${JUCE_DIR}/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+    TARGET_DIRECTORY QuorlOmbrel_LV2
+    APPEND PROPERTY COMPILE_DEFINITIONS lv2_descriptor=quorlFrameworkLv2Descriptor lv2ui_descriptor=quorlFrameworkLv2UiDescriptor)

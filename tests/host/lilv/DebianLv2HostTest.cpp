@@ -99,8 +99,9 @@ TEST_F (DebianLv2Host, ReportsEveryParameterValueAfterAPresetIsRestored)
 {
     const FloatWav silence { 2, 48000, std::vector<float> (2 * 1024, 0.0f) };
     std::string error;
-    std::map<std::string, float> reported;
-    renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Tape Kiss", silence, 512, error, &reported);
+    Reports reports;
+    renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Tape Kiss", silence, 512, error, &reports);
+    const auto& reported = reports.values;
     ASSERT_TRUE (error.empty()) << error;
 
     const std::string property = std::string (pluginUri) + ":";
@@ -116,5 +117,59 @@ TEST_F (DebianLv2Host, ReportsEveryParameterValueAfterAPresetIsRestored)
         ASSERT_NE (found, reported.end()) << id << " was never reported";
         EXPECT_NEAR (found->second, value, 1.0e-5f) << id;
     }
+}
+// Hosts report their transport only when it changes, as the bar, the beat in the bar and the
+// tempo; the sequencer must still gate on the very samples the VST3 gates on.
+TEST_F (DebianLv2Host, SequencerFollowsATransportReportedOnlyWhenItChangesAsTheVst3Does)
+{
+    FloatWav sine { 2, 48000, {} };
+    for (int n = 0; n < 3 * 48000; ++n)
+        for (int channel = 0; channel < 2; ++channel)
+            sine.samples.push_back (0.5f * static_cast<float> (std::sin (2.0 * M_PI * 220.0 * n / 48000.0 + 0.5 * M_PI * channel)));
+    ASSERT_TRUE (writeFloatWav (path ("sine.wav"), sine));
+
+    const std::pair<const char*, float> pattern[] { { "sequencerEnabled", 1.0f }, { "sequencerLength", 16.0f }, { "step0", 1.0f },
+                                                    { "step3", 1.0f }, { "step5", 1.0f }, { "step6", 1.0f }, { "step12", 1.0f } };
+    std::vector<std::string> command { QUORL_RENDER_TOOL, "--bundle", QUORL_BUNDLE_PATH, "--preset", "Spell Fire", "--block", "512",
+                                       "--tempo", "120", "--float", path ("sine.wav"), "-o", path ("vst3.wav") };
+    std::vector<HostMessage> messages;
+    for (const auto& [id, value] : pattern)
+    {
+        command.insert (command.end(), { "--set", std::string (id) + "=" + std::to_string (value) });
+        messages.push_back (HostMessage::setting (0, id, value));
+    }
+    ASSERT_EQ (runToCompletion (command, {}, path ("render.txt")), 0) << readText (path ("render.txt"));
+    const auto fromVst3 = readFloatWav (path ("vst3.wav"));
+
+    // Rolling from the first bar at 120 BPM, said once, at the first frame.
+    messages.push_back (HostMessage::rolling (0, 0, 0.0, 120.0));
+
+    std::string error;
+    const auto fromLilv = renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Spell Fire", sine, 512, error, nullptr, messages);
+    ASSERT_TRUE (error.empty()) << error;
+
+    ASSERT_EQ (fromLilv.samples.size(), fromVst3.samples.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < fromLilv.samples.size(); ++i)
+        differing += fromLilv.samples[i] != fromVst3.samples[i] ? 1 : 0;
+    EXPECT_EQ (differing, 0u) << "of " << fromLilv.samples.size() << " samples";
+}
+
+// A host asks with patch:Get when it opens its controls; the answer is every value, at that moment.
+TEST_F (DebianLv2Host, AnswersAPatchGetWithEveryValue)
+{
+    const FloatWav silence { 2, 48000, std::vector<float> (2 * 4096, 0.0f) };
+    const std::vector<HostMessage> messages { HostMessage::setting (0, "tone", 0.25f), HostMessage::request (3000) };
+    Reports reports;
+    reports.fromFrame = 2048; // long after the first reports, so only an answer counts
+    std::string error;
+    renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Tape Kiss", silence, 512, error, &reports, messages);
+    ASSERT_TRUE (error.empty()) << error;
+
+    EXPECT_EQ (reports.values.size(), 40u);
+    const auto property = std::string (pluginUri) + ":";
+    EXPECT_NEAR (reports.values[property + "tone"], 0.25f, 1.0e-6f);
+    EXPECT_NEAR (reports.values[property + "intensity"], 0.58f, 1.0e-6f);
+    EXPECT_NEAR (reports.values[property + "outputTrim"], -2.0f, 1.0e-6f);
 }
 } // namespace

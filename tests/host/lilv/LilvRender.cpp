@@ -2,12 +2,14 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -73,6 +75,56 @@ namespace
         }
     }
 
+    /** Writes the messages for the frames [start, start + length) into an input sequence. */
+    void writeMessages (LV2_Atom_Sequence& sequence, size_t capacity, UridMap& urids, const std::string& pluginUri,
+                        const std::vector<HostMessage>& messages, int start, int length)
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &urids.mapFeature);
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (&sequence), capacity);
+        LV2_Atom_Forge_Frame sequenceFrame;
+        lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+        for (const auto& message : messages)
+        {
+            if (message.frame < start || message.frame >= start + length)
+                continue;
+            lv2_atom_forge_frame_time (&forge, message.frame - start);
+            LV2_Atom_Forge_Frame object;
+            switch (message.kind)
+            {
+                case HostMessage::Kind::set:
+                    lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+                    lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+                    lv2_atom_forge_urid (&forge, urids.map ((pluginUri + ":" + message.property).c_str()));
+                    lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+                    lv2_atom_forge_float (&forge, message.value);
+                    break;
+                case HostMessage::Kind::get:
+                    lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Get));
+                    break;
+                case HostMessage::Kind::position:
+                    lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_TIME__Position));
+                    lv2_atom_forge_key (&forge, urids.map (LV2_TIME__frame));
+                    lv2_atom_forge_long (&forge, message.hostFrame);
+                    lv2_atom_forge_key (&forge, urids.map (LV2_TIME__speed));
+                    lv2_atom_forge_float (&forge, static_cast<float> (message.speed));
+                    lv2_atom_forge_key (&forge, urids.map (LV2_TIME__bar));
+                    lv2_atom_forge_long (&forge, message.bar);
+                    lv2_atom_forge_key (&forge, urids.map (LV2_TIME__barBeat));
+                    lv2_atom_forge_float (&forge, static_cast<float> (message.barBeat));
+                    lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatUnit));
+                    lv2_atom_forge_int (&forge, 4);
+                    lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerBar));
+                    lv2_atom_forge_float (&forge, 4.0f);
+                    lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
+                    lv2_atom_forge_float (&forge, static_cast<float> (message.beatsPerMinute));
+                    break;
+            }
+            lv2_atom_forge_pop (&forge, &object);
+        }
+        lv2_atom_forge_pop (&forge, &sequenceFrame);
+    }
+
     const LilvNode* findPreset (LilvWorld* world, const LilvPlugin* plugin, const std::string& label)
     {
         const auto presetClass = uriNode (world, LV2_PRESETS__Preset);
@@ -94,7 +146,8 @@ namespace
 } // namespace
 
 FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri, const std::string& presetLabel,
-                         const FloatWav& input, int blockSize, std::string& error, std::map<std::string, float>* reported)
+                         const FloatWav& input, int blockSize, std::string& error, Reports* reports,
+                         const std::vector<HostMessage>& messages)
 {
     const auto fail = [&error] (const std::string& why)
     {
@@ -147,6 +200,7 @@ FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri
     std::vector<std::vector<float>> audioIn, audioOut;
     std::vector<std::vector<std::uint64_t>> atomBuffers; // 64-bit words keep the atoms aligned
     std::vector<LV2_Atom*> atomOutputs;
+    LV2_Atom_Sequence* atomInput = nullptr;
     std::vector<float> controls (ports);
     audioIn.reserve (ports);
     audioOut.reserve (ports);
@@ -172,6 +226,7 @@ FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri
                 auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atom);
                 sequence->atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
                 sequence->body = { 0, 0 };
+                atomInput = sequence;
             }
             else
             {
@@ -201,14 +256,17 @@ FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri
                 audioIn[static_cast<size_t> (channel)][static_cast<size_t> (n)] =
                     input.samples[static_cast<size_t> ((start + n) * input.channels + channel)];
 
+        if (atomInput != nullptr)
+            writeMessages (*atomInput, atomCapacity, urids, pluginUri, messages, start, length);
+
         // The plug-in's room to answer, given back before every run.
         for (auto* atom : atomOutputs)
             *atom = { static_cast<std::uint32_t> (atomCapacity - sizeof (LV2_Atom)), urids.map (LV2_ATOM__Chunk) };
 
         lilv_instance_run (instance.get(), static_cast<std::uint32_t> (length));
-        if (reported != nullptr)
+        if (reports != nullptr && start + length > reports->fromFrame)
             for (const auto* atom : atomOutputs)
-                collectReports (*atom, urids, *reported);
+                collectReports (*atom, urids, reports->values);
 
         for (int channel = 0; channel < input.channels; ++channel)
             for (int n = 0; n < length; ++n)

@@ -1,0 +1,237 @@
+// The LV2 library's entry points, wrapped around the framework's LV2 client for two things it leaves
+// out. The client reads the host's musical position only from time:beat and forgets it after each
+// block, while Ardour and jalv send the bar, the beat in the bar and the tempo, and only when the
+// transport changes: here the position is followed from those reports and handed to the processor
+// for every block. And the client never answers a host's patch:Get: here every parameter's value
+// is sent back after the block that asked. Everything else is the framework's, called as it is.
+#include "Lv2Transport.h"
+#include "PluginProcessor.h"
+
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The framework's own entry points, renamed at compile time so that these can be the library's.
+extern "C" const LV2_Descriptor* quorlFrameworkLv2Descriptor (uint32_t index);
+extern "C" const LV2UI_Descriptor* quorlFrameworkLv2UiDescriptor (uint32_t index);
+
+namespace
+{
+const LV2_Descriptor& framework() { return *quorlFrameworkLv2Descriptor (0); }
+
+const LV2_URID_Map* findMap (const LV2_Feature* const* features)
+{
+    for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
+            return static_cast<const LV2_URID_Map*> ((*f)->data);
+    return nullptr;
+}
+
+/** One plug-in instance: the framework's, with what these entry points keep beside it. */
+struct Instance
+{
+    Instance (LV2_Handle frameworkInstance, QuorlAudioProcessor& p, const LV2_URID_Map& map, double sampleRate)
+        : inner (frameworkInstance), processor (p), transport (map, sampleRate),
+          // The client numbers its ports audio inputs, audio outputs, then the atom input and output.
+          atomInput (static_cast<uint32_t> (p.getTotalNumInputChannels() + p.getTotalNumOutputChannels())),
+          atomOutput (atomInput + 1),
+          patchGet (map.map (map.handle, LV2_PATCH__Get)), patchSet (map.map (map.handle, LV2_PATCH__Set)),
+          patchProperty (map.map (map.handle, LV2_PATCH__property)), patchValue (map.map (map.handle, LV2_PATCH__value)),
+          atomObject (map.map (map.handle, LV2_ATOM__Object)), atomBlank (map.map (map.handle, LV2_ATOM__Blank))
+    {
+        lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&map));
+        for (auto* parameter : p.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            {
+                const auto uri = juce::String (JucePlugin_LV2URI) + ":" + ranged->paramID;
+                parameters.push_back ({ ranged, map.map (map.handle, uri.toRawUTF8()) });
+            }
+    }
+
+    bool asksForEveryValue (const LV2_Atom_Sequence& sequence) const noexcept
+    {
+        LV2_ATOM_SEQUENCE_FOREACH (&sequence, event)
+            if ((event->body.type == atomObject || event->body.type == atomBlank)
+                && reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype == patchGet)
+                return true;
+        return false;
+    }
+
+    /** Appends a patch:Set for every parameter to what the client wrote, as far as the host's
+        buffer holds them. */
+    void reportEveryValue (LV2_Atom_Sequence& sequence, uint32_t capacity) noexcept
+    {
+        int64_t lastTime = 0;
+        LV2_ATOM_SEQUENCE_FOREACH (&sequence, event)
+            lastTime = event->time.frames;
+
+        const auto used = lv2_atom_pad_size (sequence.atom.size);
+        if (capacity <= used)
+            return;
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (&sequence.body) + used, capacity - used);
+
+        uint32_t written = 0;
+        for (const auto& [parameter, urid] : parameters)
+        {
+            LV2_Atom_Forge_Frame frame;
+            const auto complete = lv2_atom_forge_frame_time (&forge, lastTime) != 0
+                               && lv2_atom_forge_object (&forge, &frame, 0, patchSet) != 0
+                               && lv2_atom_forge_key (&forge, patchProperty) != 0
+                               && lv2_atom_forge_urid (&forge, urid) != 0
+                               && lv2_atom_forge_key (&forge, patchValue) != 0
+                               && lv2_atom_forge_float (&forge, parameter->convertFrom0to1 (parameter->getValue())) != 0;
+            if (! complete)
+                break;
+            lv2_atom_forge_pop (&forge, &frame);
+            written = forge.offset;
+        }
+        sequence.atom.size = used + written;
+    }
+
+    struct Reported
+    {
+        juce::RangedAudioParameter* parameter;
+        LV2_URID urid;
+    };
+
+    LV2_Handle inner;
+    QuorlAudioProcessor& processor;
+    quorl::lv2::Lv2Transport transport;
+    const uint32_t atomInput, atomOutput;
+    const LV2_URID patchGet, patchSet, patchProperty, patchValue, atomObject, atomBlank;
+    const LV2_Atom_Sequence* input = nullptr;
+    LV2_Atom_Sequence* output = nullptr;
+    LV2_Atom_Forge forge;
+    std::vector<Reported> parameters;
+};
+
+Instance& ours (LV2_Handle handle) { return *static_cast<Instance*> (handle); }
+
+LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bundlePath, const LV2_Feature* const* features)
+{
+    auto*& made = QuorlAudioProcessor::madeForLv2OnThisThread();
+    made = nullptr;
+    auto* inner = framework().instantiate (&framework(), sampleRate, bundlePath, features);
+    if (inner == nullptr)
+        return nullptr;
+
+    const auto* map = findMap (features);
+    if (made == nullptr || map == nullptr)
+    {
+        framework().cleanup (inner);
+        return nullptr;
+    }
+    return new Instance (inner, *std::exchange (made, nullptr), *map, sampleRate);
+}
+
+void connectPort (LV2_Handle handle, uint32_t port, void* data)
+{
+    auto& instance = ours (handle);
+    if (port == instance.atomInput)
+        instance.input = static_cast<const LV2_Atom_Sequence*> (data);
+    else if (port == instance.atomOutput)
+        instance.output = static_cast<LV2_Atom_Sequence*> (data);
+    framework().connect_port (instance.inner, port, data);
+}
+
+void run (LV2_Handle handle, uint32_t samples)
+{
+    auto& instance = ours (handle);
+    auto answer = false;
+    if (instance.input != nullptr)
+    {
+        instance.transport.readBlock (*instance.input);
+        answer = instance.asksForEveryValue (*instance.input);
+    }
+    instance.processor.followLv2HostPosition (instance.transport.blockStart());
+
+    // The host gives the output buffer's room in its size; the client overwrites that.
+    const auto room = instance.output != nullptr ? instance.output->atom.size : 0u;
+    framework().run (instance.inner, samples);
+    if (answer && instance.output != nullptr)
+        instance.reportEveryValue (*instance.output, room);
+
+    instance.transport.advance (samples);
+}
+
+void activate (LV2_Handle handle) { framework().activate (ours (handle).inner); }
+void deactivate (LV2_Handle handle) { framework().deactivate (ours (handle).inner); }
+
+void cleanup (LV2_Handle handle)
+{
+    std::unique_ptr<Instance> instance (&ours (handle));
+    framework().cleanup (instance->inner);
+}
+
+LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
+                            const LV2_Feature* const* features)
+{
+    const auto* frameworkState = static_cast<const LV2_State_Interface*> (framework().extension_data (LV2_STATE__interface));
+    return frameworkState->save (ours (handle).inner, store, state, flags, features);
+}
+
+LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t flags,
+                               const LV2_Feature* const* features)
+{
+    const auto* frameworkState = static_cast<const LV2_State_Interface*> (framework().extension_data (LV2_STATE__interface));
+    return frameworkState->restore (ours (handle).inner, retrieve, state, flags, features);
+}
+
+const void* extensionData (const char* uri)
+{
+    static const LV2_State_Interface state { saveState, restoreState };
+    if (std::strcmp (uri, LV2_STATE__interface) == 0)
+        return &state;
+    return framework().extension_data (uri);
+}
+
+/** The editor reaches the plug-in through instance-access, which must lead it to the framework's
+    own instance. */
+LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath,
+                            LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                            const LV2_Feature* const* features)
+{
+    std::vector<LV2_Feature> translated;
+    for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
+        translated.push_back (std::strcmp ((*f)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*f)->data != nullptr
+                                  ? LV2_Feature { (*f)->URI, ours ((*f)->data).inner }
+                                  : **f);
+    std::vector<const LV2_Feature*> list;
+    for (auto& feature : translated)
+        list.push_back (&feature);
+    list.push_back (nullptr);
+
+    const auto& frameworkUi = *quorlFrameworkLv2UiDescriptor (0);
+    return frameworkUi.instantiate (&frameworkUi, pluginUri, bundlePath, write, controller, widget, list.data());
+}
+} // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+{
+    if (index != 0 || quorlFrameworkLv2Descriptor (0) == nullptr)
+        return nullptr;
+
+    static const LV2_Descriptor descriptor { framework().URI, instantiate, connectPort, activate, run, deactivate, cleanup,
+                                             extensionData };
+    return &descriptor;
+}
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    const auto* frameworkUi = quorlFrameworkLv2UiDescriptor (index);
+    if (frameworkUi == nullptr)
+        return nullptr;
+
+    static const LV2UI_Descriptor descriptor { frameworkUi->URI, instantiateUi, frameworkUi->cleanup,
+                                               frameworkUi->port_event, frameworkUi->extension_data };
+    return &descriptor;
+}
