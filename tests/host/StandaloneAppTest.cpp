@@ -4,6 +4,7 @@
 
 #include "support/AudioFixtures.h"
 #include "support/BuiltFormats.h"
+#include "support/JackServer.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFolder.h"
 #include "support/ScreenWindows.h"
@@ -18,20 +19,6 @@
 namespace
 {
 using namespace quorl::test;
-
-/** Polls `condition` every 50 ms until it holds or `timeoutMs` passes. */
-template <typename Condition>
-bool eventually (Condition condition, int timeoutMs = 20000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
-}
 
 size_t countColours (const juce::Image& image)
 {
@@ -113,15 +100,6 @@ TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
     EXPECT_TRUE ((home / ".config/Quorl Ombrel.settings").existsAsFile()) << "the settings were saved on the way out";
 }
 
-/** A program of the JACK tools, as the shell would find it. */
-juce::File jackTool (const juce::String& name)
-{
-    for (const auto& folder : juce::StringArray::fromTokens (std::getenv ("PATH"), ":", ""))
-        if (const auto file = juce::File (folder).getChildFile (name); file.existsAsFile())
-            return file;
-    return {};
-}
-
 // JACK's dummy back-end needs no sound card. On a first start the app goes to the running server:
 // its ports appear beside the server's, and a sine routed into them comes out again.
 TEST (StandaloneApp, PlaysThroughARunningJackServer)
@@ -130,17 +108,13 @@ TEST (StandaloneApp, PlaysThroughARunningJackServer)
     const ScratchFolder home;
     const auto alsaConfig = home / "asound.conf";
     alsaConfig.replaceWithText ("");
-    // One name for every run: JACK keeps a machine-wide registry of a few server names, and a
-    // server that was killed leaves its entry behind until one of the same name starts.
-    const juce::String server { "quorl-test" };
-    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1); // for the JACK tools this test runs
     const juce::StringArray environment { "HOME=" + home.get().getFullPathName(),
                                           "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() };
+    const DummyJackServer jack (environment);
+    juce::String why;
+    ASSERT_TRUE (jack.answers (home.get(), why)) << why;
 
-    StartedProgram jackd ("jackd", environment, { "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512" });
-    ASSERT_EQ (runProgram (jackTool ("jack_wait"), { "-w", "-t", "10" }, home.get()).exitStatus, 0) << jackd.standardError();
-
-    const auto ports = [&home] { return runProgram (jackTool ("jack_lsp"), {}, home.get()).standardOutput; };
+    const auto ports = [&home] { return DummyJackServer::ports (home.get()); };
     StartedProgram app (builtStandalone().getFullPathName(), environment);
     EXPECT_TRUE (eventually ([&] { return ports().contains ("Quorl Ombrel:in_1") && ports().contains ("Quorl Ombrel:out_2"); }))
         << ports() << app.standardError();
