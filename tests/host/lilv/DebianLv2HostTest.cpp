@@ -93,6 +93,12 @@ TEST_F (DebianLv2Host, RendersWhatOmbrelRenderRendersThroughTheVst3)
     }
 }
 
+// Hosts show the plug-in's version from its minor and micro version, as LV2 numbers releases.
+TEST_F (DebianLv2Host, DeclaresTheProjectsVersion)
+{
+    EXPECT_EQ (declaredVersion (QUORL_LV2_BUNDLE_PATH, pluginUri), "1.0 " QUORL_PROJECT_VERSION);
+}
+
 // A host such as Ardour shows what the plug-in reports: every value, from the first block on and
 // after a preset is restored, not only the ones that changed.
 TEST_F (DebianLv2Host, ReportsEveryParameterValueAfterAPresetIsRestored)

@@ -145,6 +145,34 @@ namespace
     }
 } // namespace
 
+std::string declaredVersion (const std::string& bundle, const std::string& pluginUri)
+{
+    const World world (lilv_world_new(), &lilv_world_free);
+    const Node bundleUri (lilv_new_file_uri (world.get(), nullptr, (bundle + "/").c_str()), &lilv_node_free);
+    lilv_world_load_bundle (world.get(), bundleUri.get());
+    const auto uri = uriNode (world.get(), pluginUri.c_str());
+    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri.get());
+    if (plugin == nullptr)
+        return {};
+
+    // As a host asks: through the plug-in, which loads its data files first.
+    const auto first = [&] (const char* predicate) -> Node
+    {
+        const auto property = uriNode (world.get(), predicate);
+        auto* values = lilv_plugin_get_value (plugin, property.get());
+        Node found (values != nullptr && lilv_nodes_size (values) > 0 ? lilv_node_duplicate (lilv_nodes_get_first (values)) : nullptr,
+                    &lilv_node_free);
+        lilv_nodes_free (values);
+        return found;
+    };
+    const auto text = [] (const Node& node) { return node == nullptr ? std::string ("?") : std::string (lilv_node_as_string (node.get())); };
+    const auto release = first ("http://usefulinc.com/ns/doap#release");
+    const auto revisionProperty = uriNode (world.get(), "http://usefulinc.com/ns/doap#revision");
+    const Node revision (release == nullptr ? nullptr : lilv_world_get (world.get(), release.get(), revisionProperty.get(), nullptr),
+                         &lilv_node_free);
+    return text (first (LV2_CORE__minorVersion)) + "." + text (first (LV2_CORE__microVersion)) + " " + text (revision);
+}
+
 FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri, const std::string& presetLabel,
                          const FloatWav& input, int blockSize, std::string& error, Reports* reports,
                          const std::vector<HostMessage>& messages)

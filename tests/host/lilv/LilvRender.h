@@ -55,6 +55,10 @@ struct HostMessage
     }
 };
 
+/** The version a host shows for the plug-in, as lilv reads it from the bundle: lv2:minorVersion
+    and lv2:microVersion joined by a dot, then the doap release's revision after a space. */
+std::string declaredVersion (const std::string& bundle, const std::string& pluginUri);
+
 /** The values a plug-in reports, by property URI. */
 struct Reports
 {
