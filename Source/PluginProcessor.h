@@ -73,7 +73,7 @@ private:
     std::array<std::atomic<float>*, quorl::numParameters> rawParameters {};
 
     // Holds the untouched input for the sequencer; sized in prepareToPlay, which also fixes the
-    // longest stretch handed to the oversamplers.
+    // longest stretch handed to the engine.
     juce::AudioBuffer<float> dryBuffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorlAudioProcessor)
