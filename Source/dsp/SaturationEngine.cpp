@@ -322,18 +322,37 @@ namespace
         kept in double precision: at 8x 96 kHz its step per sample falls below a float's resolution
         a thousandth short of a steady offset. */
     template <size_t channelCount>
-    forcedinline void removeOffset (const std::array<float*, channelCount>& pieces, size_t count,
-                                    std::array<double, channelCount>& offset, double follow) noexcept
+    struct OffsetRemoval
     {
-        // The channels' followers are independent, so one loop lets the processor overlap them.
-        for (size_t n = 0; n < count; ++n)
-            for (size_t c = 0; c < channelCount; ++c)
-            {
-                const auto y = juce::jlimit (-1.0, 1.0, pieces[c][n] - offset[c]);
-                pieces[c][n] = static_cast<float> (y);
-                offset[c] += follow * y;
-            }
-    }
+        std::array<double, channelCount> offset;
+        double follow;
+
+        OffsetRemoval (const std::array<double, SaturationEngine::maxChannels>& stored, double followToUse) noexcept
+            : follow (followToUse)
+        {
+            std::copy_n (stored.begin(), channelCount, offset.begin());
+        }
+
+        void save (std::array<double, SaturationEngine::maxChannels>& stored) const noexcept
+        {
+            std::copy (offset.begin(), offset.end(), stored.begin());
+        }
+
+        forcedinline float step (size_t channel, float x) noexcept
+        {
+            const auto y = juce::jlimit (-1.0, 1.0, x - offset[channel]);
+            offset[channel] += follow * y;
+            return static_cast<float> (y);
+        }
+
+        forcedinline void run (const std::array<float*, channelCount>& pieces, size_t count) noexcept
+        {
+            // The channels' followers are independent, so one loop lets the processor overlap them.
+            for (size_t n = 0; n < count; ++n)
+                for (size_t c = 0; c < channelCount; ++c)
+                    pieces[c][n] = step (c, pieces[c][n]);
+        }
+    };
 } // namespace
 
 
@@ -342,7 +361,10 @@ template <size_t channelCount>
 class SaturationEngine::HostRatePieces
 {
 public:
-    explicit HostRatePieces (juce::dsp::AudioBlock<float> blockToUse) noexcept : block (blockToUse) {}
+    HostRatePieces (SaturationEngine& engineToUse, juce::dsp::AudioBlock<float> blockToUse) noexcept
+        : engine (engineToUse), block (blockToUse)
+    {
+    }
 
     size_t count() const noexcept { return (block.getNumSamples() + pieceSize - 1) / pieceSize; }
     size_t length (size_t piece) const noexcept { return juce::jmin (pieceSize, block.getNumSamples() - piece * pieceSize); }
@@ -359,7 +381,16 @@ public:
     void advance (size_t) noexcept {}
     void finish() noexcept {}
 
+    /** The chain's last stage, on a piece that has been through the rest. */
+    forcedinline void removeOffset (size_t piece, double follow) noexcept
+    {
+        OffsetRemoval<channelCount> removal (engine.outputOffset, follow);
+        removal.run (at (piece), length (piece));
+        removal.save (engine.outputOffset);
+    }
+
 private:
+    SaturationEngine& engine;
     juce::dsp::AudioBlock<float> block;
 };
 
@@ -392,6 +423,10 @@ public:
 
     void advance (size_t round) noexcept { runRound<0> (round); }
 
+    /** Leaves the piece's offset to the top stage's down filter, which takes it away as it reads the
+        piece: the removal's chain of dependent operations then overlaps the filters' own. */
+    void removeOffset (size_t, double follow) noexcept { offsetFollow = follow; }
+
     void finish() noexcept
     {
         for (auto round = count() + 1; round <= count() + levels; ++round)
@@ -404,6 +439,7 @@ private:
     SaturationEngine& engine;
     juce::dsp::AudioBlock<float> block;
     std::array<halfband::LevelState, halfband::numLevels>& states;
+    double offsetFollow = 0.0;
 
     size_t hostLength (size_t piece) const noexcept
     {
@@ -460,13 +496,25 @@ private:
                 std::memcpy (pieces.up[level + 1].data() + 4 * i, &pairs, sizeof pairs);
             }
         };
+        OffsetRemoval<channelCount> offset (engine.outputOffset, offsetFollow);
         const auto downIn = [&] (size_t i) {
             if constexpr (level == levels - 1)
             {
                 const auto* first = top (downPiece, 0);
                 const auto* second = top (downPiece, channelCount - 1);
-                return down.step (channelCount == 2 ? halfband::Vector { first[2 * i], first[2 * i + 1], second[2 * i], second[2 * i + 1] }
-                                                    : halfband::Vector { first[2 * i], first[2 * i + 1], 0.0f, 0.0f });
+                // Each channel's two samples in order, as OffsetRemoval::run takes them.
+                const auto first0 = offset.step (0, first[2 * i]);
+                const auto first1 = offset.step (0, first[2 * i + 1]);
+                if constexpr (channelCount == 2)
+                {
+                    const auto second0 = offset.step (1, second[2 * i]);
+                    const auto second1 = offset.step (1, second[2 * i + 1]);
+                    return down.step (halfband::Vector { first0, first1, second0, second1 });
+                }
+                else
+                {
+                    return down.step (halfband::Vector { first0, first1, 0.0f, 0.0f });
+                }
             }
             else
             {
@@ -503,6 +551,8 @@ private:
 
         up.save (state.up, channelCount);
         down.save (state, channelCount);
+        if constexpr (level == levels - 1)
+            offset.save (engine.outputOffset);
 
         if constexpr (level + 1 < levels)
             runRound<level + 1> (round);
@@ -638,7 +688,7 @@ void SaturationEngine::processAt (int levels, juce::dsp::AudioBlock<float> block
     }
     else
     {
-        HostRatePieces<channelCount> pieces (block);
+        HostRatePieces<channelCount> pieces (*this, block);
         runChain<channelCount> (pieces, settings, fs);
     }
 }
@@ -652,10 +702,8 @@ void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float
 
     TiltAndEnvelope<channelCount> tilt;
     GhostHighpassAndPhase<channelCount> ghost;
-    std::array<double, channelCount> offset;
     for (size_t c = 0; c < channelCount; ++c)
     {
-        offset[c] = outputOffset[c];
         tilt.low[c] = toneState[c];
         tilt.env[c] = envelope[c];
         ghost.high[c] = ghostHighpassState[c];
@@ -720,7 +768,7 @@ void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float
 
         for (size_t c = 0; c < channelCount; ++c)
             applyOutputGain (here[c], count, k.outputGain);
-        removeOffset (here, count, offset, k.offsetFollow);
+        pieces.removeOffset (piece, k.offsetFollow);
     }
     pieces.finish();
 
@@ -730,7 +778,6 @@ void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float
         envelope[c] = tilt.env[c];
         ghostHighpassState[c] = ghost.high[c];
         ghostPhase[c] = ghost.phase[c];
-        outputOffset[c] = offset[c];
     }
 }
 } // namespace quorl::plugins::ombrel
