@@ -403,10 +403,11 @@ template <size_t channelCount, int levels>
 class SaturationEngine::OversampledPieces
 {
 public:
-    static constexpr size_t hostPiece = pieceSize >> levels;
-
     OversampledPieces (SaturationEngine& engineToUse, juce::dsp::AudioBlock<float> blockToUse, int mode) noexcept
-        : engine (engineToUse), block (blockToUse), states (engineToUse.filterStates[static_cast<size_t> (mode)])
+        : engine (engineToUse),
+          block (blockToUse),
+          states (engineToUse.filterStates[static_cast<size_t> (mode)]),
+          hostPiece (piecesFor (blockToUse.getNumSamples()))
     {
     }
 
@@ -440,6 +441,18 @@ private:
     juce::dsp::AudioBlock<float> block;
     std::array<halfband::LevelState, halfband::numLevels>& states;
     double offsetFollow = 0.0;
+    const size_t hostPiece;
+
+    /** Host samples a piece: a top-rate piece's worth, or less for a short block, which otherwise
+        would go up in a round or two and down only after them, with nothing to overlap. */
+    static size_t piecesFor (size_t numSamples) noexcept
+    {
+        constexpr size_t longest = pieceSize >> levels, shortest = 4;
+        auto length = longest;
+        while (length > shortest && numSamples < 8 * length)
+            length /= 2;
+        return length;
+    }
 
     size_t hostLength (size_t piece) const noexcept
     {
