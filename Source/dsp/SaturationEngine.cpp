@@ -505,6 +505,7 @@ private:
             }
             else
             {
+                // Sample by sample, both channels side by side: the next stage takes one pair a step.
                 const auto pairs = __builtin_shufflevector (y, y, 0, 2, 1, 3);
                 std::memcpy (pieces.up[level + 1].data() + 4 * i, &pairs, sizeof pairs);
             }
@@ -531,6 +532,7 @@ private:
             }
             else
             {
+                // Two pairs, regrouped by channel: each channel's even and odd sample.
                 halfband::Vector pairs;
                 std::memcpy (&pairs, pieces.down[level + 1].data() + 4 * i, sizeof pairs);
                 return down.step (__builtin_shufflevector (pairs, pairs, 0, 2, 1, 3));
