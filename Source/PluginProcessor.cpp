@@ -163,7 +163,7 @@ void QuorlAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto channels = juce::jmin (buffer.getNumChannels(), engine.getNumChannels(), dryBuffer.getNumChannels());
     silenceNonFiniteInput (buffer, channels);
 
-    // A host may send more than it announced; the oversamplers only have room for the announced size.
+    // A host may send more than it announced; the sequencer's dry copy only has room for the announced size.
     const juce::dsp::AudioBlock<float> whole (buffer.getArrayOfWritePointers(),
                                               static_cast<size_t> (channels),
                                               static_cast<size_t> (numSamples));
@@ -188,19 +188,7 @@ void QuorlAudioProcessor::processStretch (juce::dsp::AudioBlock<float> block, co
         dry.copyFrom (block);
 
     if (block.getNumChannels() > 0)
-    {
-        if (auto* oversampler = engine.getOversampler (snapshot.oversamplingMode))
-        {
-            const auto rate = static_cast<float> (static_cast<double> (oversampler->getOversamplingFactor())
-                                                  * engine.getSampleRate());
-            engine.processBlockInternal (oversampler->processSamplesUp (block), snapshot.settings, rate);
-            oversampler->processSamplesDown (block);
-        }
-        else
-        {
-            engine.processBlockInternal (block, snapshot.settings, static_cast<float> (engine.getSampleRate()));
-        }
-    }
+        engine.process (block, snapshot.settings, snapshot.oversamplingMode);
 
     if (snapshot.sequencerEnabled && numSamples > 0)
         applySequencerGate (engine.sequencerGate, block, dry, numSamples, snapshot.pattern, clock, firstSample);

@@ -81,7 +81,7 @@ private:
     std::array<std::atomic<float>*, quorl::numParameters> rawParameters {};
 
     // Holds the untouched input for the sequencer; sized in prepareToPlay, which also fixes the
-    // longest stretch handed to the oversamplers.
+    // longest stretch handed to the engine.
     juce::AudioBuffer<float> dryBuffer;
 
     // Set before each block by the LV2 entry point, on the audio thread that runs the block.

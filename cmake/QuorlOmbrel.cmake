@@ -35,6 +35,7 @@ set(QUORL_SOURCES
     Source/editor/QuorlOmbrelLookAndFeel.cpp
     Source/editor/Theme.cpp
     Source/dsp/SaturationEngine.cpp
+    Source/dsp/HalfBandFilters.cpp
     Source/dsp/FactoryPresets.cpp
     Source/dsp/SequencerGate.cpp
     Source/presets/PresetManager.cpp

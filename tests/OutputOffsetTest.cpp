@@ -36,13 +36,14 @@ double levelWithoutMeanDb (const juce::AudioBuffer<float>& audio)
 }
 
 /** The preset's sound as it was before the offset removal: the chain written out plainly, up to its
-    clip, between the same oversampling filters the processor uses. */
+    clip, between the framework's oversampling filters, which the engine's equal bit for bit. */
 juce::AudioBuffer<float> renderBeforeOffsetRemoval (const quorl::plugins::ombrel::FactoryPreset& preset,
                                                     juce::AudioBuffer<float> audio, int blockSize)
 {
-    quorl::plugins::ombrel::SaturationEngine filters;
-    filters.prepare (rate, blockSize, audio.getNumChannels());
-    auto& oversampler = *filters.getOversampler (preset.oversamplingMode);
+    juce::dsp::Oversampling<float> oversampler (static_cast<size_t> (audio.getNumChannels()),
+                                                static_cast<size_t> (preset.oversamplingMode + 1),
+                                                juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampler.initProcessing (static_cast<size_t> (blockSize));
     const auto processingRate = static_cast<float> (rate * static_cast<double> (oversampler.getOversamplingFactor()));
     std::vector<ReferenceChain> chains (static_cast<size_t> (audio.getNumChannels()), ReferenceChain (preset.settings, processingRate));
 

@@ -1,5 +1,7 @@
 #include "SaturationEngine.h"
 
+#include "HalfBandLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -86,9 +88,8 @@ namespace
         }
     };
 
-    // A block runs through the chain in pieces of this many samples, each stage over a whole piece
-    // before the next; a piece and its scratch stay in the first-level cache meanwhile.
-    constexpr size_t pieceSize = 128;
+    // A block runs through the chain in pieces, each stage over a whole piece before the next.
+    constexpr size_t pieceSize = SaturationEngine::pieceSize;
 
     /** What the stages that go sample by sample leave for the vectorised ones, per channel. */
     struct PieceScratch
@@ -211,8 +212,8 @@ namespace
         forcedinline void step (const Coefficients& k, const std::array<float*, channelCount>& pieces,
                                 std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
         {
-            // Every channel's sample is loaded before any is stored: the oversampler keeps its channels
-            // a multiple of 4 KiB apart, and a load behind a store at the same offset in a 4 KiB page
+            // Every channel's sample is loaded before any is stored: a host may keep its channels a
+            // multiple of 4 KiB apart, and a load behind a store at the same offset in a 4 KiB page
             // waits for that store.
             std::array<float, channelCount> input;
             for (size_t c = 0; c < channelCount; ++c)
@@ -321,19 +322,257 @@ namespace
         kept in double precision: at 8x 96 kHz its step per sample falls below a float's resolution
         a thousandth short of a steady offset. */
     template <size_t channelCount>
-    forcedinline void removeOffset (const std::array<float*, channelCount>& pieces, size_t count,
-                                    std::array<double, channelCount>& offset, double follow) noexcept
+    struct OffsetRemoval
     {
-        // The channels' followers are independent, so one loop lets the processor overlap them.
-        for (size_t n = 0; n < count; ++n)
-            for (size_t c = 0; c < channelCount; ++c)
-            {
-                const auto y = juce::jlimit (-1.0, 1.0, pieces[c][n] - offset[c]);
-                pieces[c][n] = static_cast<float> (y);
-                offset[c] += follow * y;
-            }
-    }
+        std::array<double, channelCount> offset;
+        double follow;
+
+        OffsetRemoval (const std::array<double, SaturationEngine::maxChannels>& stored, double followToUse) noexcept
+            : follow (followToUse)
+        {
+            std::copy_n (stored.begin(), channelCount, offset.begin());
+        }
+
+        void save (std::array<double, SaturationEngine::maxChannels>& stored) const noexcept
+        {
+            std::copy (offset.begin(), offset.end(), stored.begin());
+        }
+
+        forcedinline float step (size_t channel, float x) noexcept
+        {
+            const auto y = juce::jlimit (-1.0, 1.0, x - offset[channel]);
+            offset[channel] += follow * y;
+            return static_cast<float> (y);
+        }
+
+        forcedinline void run (const std::array<float*, channelCount>& pieces, size_t count) noexcept
+        {
+            // The channels' followers are independent, so one loop lets the processor overlap them.
+            for (size_t n = 0; n < count; ++n)
+                for (size_t c = 0; c < channelCount; ++c)
+                    pieces[c][n] = step (c, pieces[c][n]);
+        }
+    };
 } // namespace
+
+
+/** The block itself, cut into pieces. */
+template <size_t channelCount>
+class SaturationEngine::HostRatePieces
+{
+public:
+    HostRatePieces (SaturationEngine& engineToUse, juce::dsp::AudioBlock<float> blockToUse) noexcept
+        : engine (engineToUse), block (blockToUse)
+    {
+    }
+
+    size_t count() const noexcept { return (block.getNumSamples() + pieceSize - 1) / pieceSize; }
+    size_t length (size_t piece) const noexcept { return juce::jmin (pieceSize, block.getNumSamples() - piece * pieceSize); }
+
+    /** The piece's samples; after the last piece, the end of the block. */
+    std::array<float*, channelCount> at (size_t piece) const noexcept
+    {
+        std::array<float*, channelCount> pointers;
+        for (size_t c = 0; c < channelCount; ++c)
+            pointers[c] = block.getChannelPointer (c) + juce::jmin (piece * pieceSize, block.getNumSamples());
+        return pointers;
+    }
+
+    void advance (size_t) noexcept {}
+    void finish() noexcept {}
+
+    /** The chain's last stage, on a piece that has been through the rest. */
+    forcedinline void removeOffset (size_t piece, double follow) noexcept
+    {
+        OffsetRemoval<channelCount> removal (engine.outputOffset, follow);
+        removal.run (at (piece), length (piece));
+        removal.save (engine.outputOffset);
+    }
+
+private:
+    SaturationEngine& engine;
+    juce::dsp::AudioBlock<float> block;
+};
+
+/** The block oversampled a piece at a time. The up filters of a piece and the down filters of an
+    earlier one share each stage's loop: two independent recursions, which the processor overlaps
+    instead of waiting out each one's latency in turn. The chain needs a piece and the next one, so
+    a piece goes up one round before the chain takes it, and down a round after, one stage a round:
+    round q takes piece q up and, at stage k, piece q - (levels + 1 - k) down. */
+template <size_t channelCount, int levels>
+class SaturationEngine::OversampledPieces
+{
+public:
+    OversampledPieces (SaturationEngine& engineToUse, juce::dsp::AudioBlock<float> blockToUse, int mode) noexcept
+        : engine (engineToUse),
+          block (blockToUse),
+          states (engineToUse.filterStates[static_cast<size_t> (mode)]),
+          hostPiece (piecesFor (blockToUse.getNumSamples()))
+    {
+    }
+
+    size_t count() const noexcept { return (block.getNumSamples() + hostPiece - 1) / hostPiece; }
+    size_t length (size_t piece) const noexcept { return hostLength (piece) << levels; }
+
+    std::array<float*, channelCount> at (size_t piece) noexcept
+    {
+        std::array<float*, channelCount> pointers;
+        for (size_t c = 0; c < channelCount; ++c)
+            pointers[c] = top (piece, c);
+        return pointers;
+    }
+
+    void advance (size_t round) noexcept { runRound<0> (round); }
+
+    /** Leaves the piece's offset to the top stage's down filter, which takes it away as it reads the
+        piece: the removal's chain of dependent operations then overlaps the filters' own. */
+    void removeOffset (size_t, double follow) noexcept { offsetFollow = follow; }
+
+    void finish() noexcept
+    {
+        for (auto round = count() + 1; round <= count() + levels; ++round)
+            runRound<0> (round);
+        for (size_t level = 0; level < levels; ++level)
+            halfband::snapToZero (states[level], channelCount);
+    }
+
+private:
+    SaturationEngine& engine;
+    juce::dsp::AudioBlock<float> block;
+    std::array<halfband::LevelState, halfband::numLevels>& states;
+    double offsetFollow = 0.0;
+    const size_t hostPiece;
+
+    /** Host samples a piece: a top-rate piece's worth, or less for a short block, which otherwise
+        would go up in a round or two and down only after them, with nothing to overlap. */
+    static size_t piecesFor (size_t numSamples) noexcept
+    {
+        constexpr size_t longest = pieceSize >> levels, shortest = 4;
+        auto length = longest;
+        while (length > shortest && numSamples < 8 * length)
+            length /= 2;
+        return length;
+    }
+
+    size_t hostLength (size_t piece) const noexcept
+    {
+        return piece < count() ? juce::jmin (hostPiece, block.getNumSamples() - piece * hostPiece) : 0;
+    }
+
+    float* top (size_t piece, size_t channel) noexcept { return engine.oversamplingPieces.top[piece % 3][channel].data(); }
+
+    // Where a stage reads and writes: the block and the top pieces hold each channel apart, the
+    // pieces between stages hold the channels' samples in pairs.
+    template <int level>
+    forcedinline void runRound (size_t round) noexcept
+    {
+        constexpr auto delay = static_cast<size_t> (levels + 1 - level);
+        const auto upCount = hostLength (round) << level;
+        const auto downPiece = round >= delay ? round - delay : count();
+        const auto downCount = hostLength (downPiece) << level;
+
+        auto& state = states[static_cast<size_t> (level)];
+        const auto& coefficients = halfband::coefficients()[static_cast<size_t> (level)];
+        halfband::UpStage<level> up (coefficients, state);
+        halfband::DownStage<level> down (coefficients, state);
+        auto& pieces = engine.oversamplingPieces;
+
+        const auto upIn = [&] (size_t i) {
+            if constexpr (level == 0)
+            {
+                const auto* first = block.getChannelPointer (0) + round * hostPiece;
+                const auto* second = channelCount == 2 ? block.getChannelPointer (channelCount - 1) + round * hostPiece : nullptr;
+                return up.step (first[i], channelCount == 2 ? second[i] : 0.0f);
+            }
+            else
+            {
+                const auto* pairs = pieces.up[level].data();
+                return up.step (pairs[2 * i], pairs[2 * i + 1]);
+            }
+        };
+        const auto upOut = [&] (size_t i, halfband::Vector y) {
+            if constexpr (level == levels - 1)
+            {
+                auto* first = top (round, 0);
+                first[2 * i] = y[0];
+                first[2 * i + 1] = y[1];
+                if constexpr (channelCount == 2)
+                {
+                    auto* second = top (round, 1);
+                    second[2 * i] = y[2];
+                    second[2 * i + 1] = y[3];
+                }
+            }
+            else
+            {
+                // Sample by sample, both channels side by side: the next stage takes one pair a step.
+                const auto pairs = __builtin_shufflevector (y, y, 0, 2, 1, 3);
+                std::memcpy (pieces.up[level + 1].data() + 4 * i, &pairs, sizeof pairs);
+            }
+        };
+        OffsetRemoval<channelCount> offset (engine.outputOffset, offsetFollow);
+        const auto downIn = [&] (size_t i) {
+            if constexpr (level == levels - 1)
+            {
+                const auto* first = top (downPiece, 0);
+                const auto* second = top (downPiece, channelCount - 1);
+                // Each channel's two samples in order, as OffsetRemoval::run takes them.
+                const auto first0 = offset.step (0, first[2 * i]);
+                const auto first1 = offset.step (0, first[2 * i + 1]);
+                if constexpr (channelCount == 2)
+                {
+                    const auto second0 = offset.step (1, second[2 * i]);
+                    const auto second1 = offset.step (1, second[2 * i + 1]);
+                    return down.step (halfband::Vector { first0, first1, second0, second1 });
+                }
+                else
+                {
+                    return down.step (halfband::Vector { first0, first1, 0.0f, 0.0f });
+                }
+            }
+            else
+            {
+                // Two pairs, regrouped by channel: each channel's even and odd sample.
+                halfband::Vector pairs;
+                std::memcpy (&pairs, pieces.down[level + 1].data() + 4 * i, sizeof pairs);
+                return down.step (__builtin_shufflevector (pairs, pairs, 0, 2, 1, 3));
+            }
+        };
+        const auto downOut = [&] (size_t i, halfband::Vector y) {
+            if constexpr (level == 0)
+            {
+                block.getChannelPointer (0)[downPiece * hostPiece + i] = y[0];
+                if constexpr (channelCount == 2)
+                    block.getChannelPointer (1)[downPiece * hostPiece + i] = y[2];
+            }
+            else
+            {
+                auto* pairs = pieces.down[level].data();
+                pairs[2 * i] = y[0];
+                pairs[2 * i + 1] = y[2];
+            }
+        };
+
+        const auto both = juce::jmin (upCount, downCount);
+        for (size_t i = 0; i < both; ++i)
+        {
+            upOut (i, upIn (i));
+            downOut (i, downIn (i));
+        }
+        for (auto i = both; i < upCount; ++i)
+            upOut (i, upIn (i));
+        for (auto i = both; i < downCount; ++i)
+            downOut (i, downIn (i));
+
+        up.save (state.up, channelCount);
+        down.save (state, channelCount);
+        if constexpr (level == levels - 1)
+            offset.save (engine.outputOffset);
+
+        if constexpr (level + 1 < levels)
+            runRound<level + 1> (round);
+    }
+};
 
 SaturationEngine::SaturationEngine()
     : instructionSet (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline)
@@ -342,28 +581,16 @@ SaturationEngine::SaturationEngine()
         line.assign (ghostBufferSize, 0.0f);
 }
 
-SaturationEngine::~SaturationEngine()
-{
-    // The reverse of prepare's order: the 8x oversampler and its filters go first, the 2x last.
-    for (auto slot = oversamplers.rbegin(); slot != oversamplers.rend(); ++slot)
-        slot->reset();
-}
+SaturationEngine::~SaturationEngine() = default;
 
-void SaturationEngine::prepare (double newSampleRate, int maximumBlockSize, int newNumChannels)
+void SaturationEngine::prepare (double newSampleRate, int, int newNumChannels)
 {
     sampleRate = juce::jmax (1000.0, newSampleRate);
     numChannels = juce::jlimit (1, maxChannels, newNumChannels);
 
-    for (size_t slot = 0; slot < oversamplers.size(); ++slot)
-        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>> (
-            static_cast<size_t> (numChannels),
-            slot + 1,
-            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-            true,
-            false);
-
-    for (auto& oversampler : oversamplers)
-        oversampler->initProcessing (static_cast<size_t> (juce::jmax (maximumBlockSize, 16)));
+    // Designed on the first prepare, off the audio thread.
+    halfband::coefficients();
+    prepared = true;
 
     const auto longestDelay = ghostDelaySamples (static_cast<float> (sampleRate * highestOversamplingFactor));
     for (auto& line : ghostBuffer)
@@ -374,9 +601,8 @@ void SaturationEngine::prepare (double newSampleRate, int maximumBlockSize, int 
 
 void SaturationEngine::reset()
 {
-    for (auto& oversampler : oversamplers)
-        if (oversampler != nullptr)
-            oversampler->reset();
+    for (auto& levels : filterStates)
+        levels.fill ({});
 
     for (int ch = 0; ch < juce::jlimit (1, maxChannels, numChannels); ++ch)
     {
@@ -391,29 +617,42 @@ void SaturationEngine::reset()
     }
 }
 
-juce::dsp::Oversampling<float>* SaturationEngine::getOversampler (int mode) const noexcept
+void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs)
 {
-    return juce::isPositiveAndBelow (mode, numOversamplers) ? oversamplers[static_cast<size_t> (mode)].get()
-                                                            : nullptr;
+    processOn (instructionSet, 0, block, settings, fs);
 }
 
-void SaturationEngine::processBlockInternal (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs)
+void SaturationEngine::process (juce::dsp::AudioBlock<float> block, const Settings& settings, int mode)
+{
+    if (! prepared)
+    {
+        processBlockInternal (block, settings, static_cast<float> (sampleRate));
+        return;
+    }
+
+    const auto m = juce::jlimit (0, numOversamplers - 1, mode);
+    processOn (instructionSet, m + 1, block, settings,
+               static_cast<float> (static_cast<double> (getOversamplingFactor (m)) * sampleRate));
+}
+
+void SaturationEngine::processOn (InstructionSet set, int levels, juce::dsp::AudioBlock<float> block,
+                                  const Settings& settings, float fs) noexcept
 {
     const auto channels = juce::jmin (static_cast<int> (block.getNumChannels()), numChannels);
     if (channels <= 0 || static_cast<int> (block.getNumSamples()) <= 0)
         return;
 
-    if (instructionSet == InstructionSet::avx2)
+    if (set == InstructionSet::avx2)
     {
-        processWide (block, settings, fs);
+        processWide (levels, block, settings, fs);
         return;
     }
 
     lastBlockInstructionSet = InstructionSet::baseline;
     if (channels == 2)
-        processInPieces<2> (block, settings, fs);
+        processAt<2> (levels, block, settings, fs);
     else
-        processInPieces<1> (block, settings, fs);
+        processAt<1> (levels, block, settings, fs);
 }
 
 bool SaturationEngine::isSupported (InstructionSet set) noexcept
@@ -434,59 +673,81 @@ void SaturationEngine::setInstructionSet (InstructionSet set) noexcept
 #if QUORL_WIDE_KERNEL
 __attribute__ ((target ("avx2")))
 #endif
-void SaturationEngine::processWide (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
+void SaturationEngine::processWide (int levels, juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
 {
     lastBlockInstructionSet = InstructionSet::avx2;
     if (juce::jmin (static_cast<int> (block.getNumChannels()), numChannels) == 2)
-        processInPieces<2> (block, settings, fs);
+        processAt<2> (levels, block, settings, fs);
     else
-        processInPieces<1> (block, settings, fs);
+        processAt<1> (levels, block, settings, fs);
 }
 
 template <size_t channelCount>
-void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
+void SaturationEngine::processAt (int levels, juce::dsp::AudioBlock<float> block, const Settings& settings, float fs) noexcept
+{
+    const auto mode = levels - 1;
+    if (levels == 1)
+    {
+        OversampledPieces<channelCount, 1> pieces (*this, block, mode);
+        runChain<channelCount> (pieces, settings, fs);
+    }
+    else if (levels == 2)
+    {
+        OversampledPieces<channelCount, 2> pieces (*this, block, mode);
+        runChain<channelCount> (pieces, settings, fs);
+    }
+    else if (levels == 3)
+    {
+        OversampledPieces<channelCount, 3> pieces (*this, block, mode);
+        runChain<channelCount> (pieces, settings, fs);
+    }
+    else
+    {
+        HostRatePieces<channelCount> pieces (*this, block);
+        runChain<channelCount> (pieces, settings, fs);
+    }
+}
+
+template <size_t channelCount, typename Pieces>
+void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float fs) noexcept
 {
     const Coefficients k (settings, fs);
-    const auto numSamples = block.getNumSamples();
     // On the stack: of a fixed size, it needs no allocation, before the first prepare or after.
     std::array<PieceScratch, channelCount> scratch;
 
     TiltAndEnvelope<channelCount> tilt;
     GhostHighpassAndPhase<channelCount> ghost;
-    std::array<double, channelCount> offset;
     for (size_t c = 0; c < channelCount; ++c)
     {
-        offset[c] = outputOffset[c];
         tilt.low[c] = toneState[c];
         tilt.env[c] = envelope[c];
         ghost.high[c] = ghostHighpassState[c];
         ghost.phase[c] = ghostPhase[c];
     }
 
-    const auto piecesAt = [&block] (size_t start) {
-        std::array<float*, channelCount> pieces;
-        for (size_t c = 0; c < channelCount; ++c)
-            pieces[c] = block.getChannelPointer (c) + start;
-        return pieces;
-    };
-
     // The tone filter, the envelope and the ghost line depend only on what comes before them, so each
     // piece goes through the chain stage by stage: the stateful stages sample by sample, the costly
     // stateless ones (the tanh and sine evaluations) in vectorised loops between them.
-    for (size_t n = 0; n < juce::jmin (pieceSize, numSamples); ++n)
-        tilt.step (k, piecesAt (0), scratch, n);
-
-    for (size_t start = 0; start < numSamples; start += pieceSize)
+    const auto numPieces = pieces.count();
+    pieces.advance (0);
     {
-        const auto count = juce::jmin (pieceSize, numSamples - start);
-        const auto pieces = piecesAt (start);
-        const auto next = piecesAt (start + count);
-        const auto nextCount = juce::jmin (pieceSize, numSamples - start - count);
+        const auto first = pieces.at (0);
+        for (size_t n = 0; n < pieces.length (0); ++n)
+            tilt.step (k, first, scratch, n);
+    }
+
+    for (size_t piece = 0; piece < numPieces; ++piece)
+    {
+        pieces.advance (piece + 1);
+        const auto count = pieces.length (piece);
+        const auto here = pieces.at (piece);
+        const auto nextCount = piece + 1 < numPieces ? pieces.length (piece + 1) : 0;
+        const auto next = pieces.at (piece + 1);
 
         for (size_t c = 0; c < channelCount; ++c)
         {
-            drive (pieces[c], count, k, scratch[c]);
-            saturate (pieces[c], count, k);
+            drive (here[c], count, k, scratch[c]);
+            saturate (here[c], count, k);
         }
 
         // The next piece's tone and envelope step along with this piece's ghost filters: the two
@@ -498,17 +759,20 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
             const auto both = juce::jmin (count, nextCount);
             for (size_t n = 0; n < both; ++n)
             {
-                ghost.step (k, pieces, scratch, n);
+                ghost.step (k, here, scratch, n);
                 tilt.step (k, next, scratch, n);
             }
             for (size_t n = both; n < count; ++n)
-                ghost.step (k, pieces, scratch, n);
+                ghost.step (k, here, scratch, n);
 
             for (size_t c = 0; c < channelCount; ++c)
             {
-                ghostWritePosition[c] = passThroughLine (ghostBuffer[c], ghostWritePosition[c], k.ghostDelay, scratch[c], count);
-                computeCarrier (scratch[c], count);
-                addGhostVoice (pieces[c], count, k, scratch[c]);
+                // Not scratch[c]: GCC 12 folds the one- and two-channel operator[] into one and then
+                // warns that the two-channel one reaches past the one-channel array.
+                auto& channelScratch = scratch.data()[c];
+                ghostWritePosition[c] = passThroughLine (ghostBuffer[c], ghostWritePosition[c], k.ghostDelay, channelScratch, count);
+                computeCarrier (channelScratch, count);
+                addGhostVoice (here[c], count, k, channelScratch);
             }
         }
         else
@@ -518,9 +782,10 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
         }
 
         for (size_t c = 0; c < channelCount; ++c)
-            applyOutputGain (pieces[c], count, k.outputGain);
-        removeOffset (pieces, count, offset, k.offsetFollow);
+            applyOutputGain (here[c], count, k.outputGain);
+        pieces.removeOffset (piece, k.offsetFollow);
     }
+    pieces.finish();
 
     for (size_t c = 0; c < channelCount; ++c)
     {
@@ -528,7 +793,6 @@ void SaturationEngine::processInPieces (juce::dsp::AudioBlock<float> block, cons
         envelope[c] = tilt.env[c];
         ghostHighpassState[c] = ghost.high[c];
         ghostPhase[c] = ghost.phase[c];
-        outputOffset[c] = offset[c];
     }
 }
 } // namespace quorl::plugins::ombrel

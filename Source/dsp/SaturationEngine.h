@@ -1,20 +1,20 @@
 #pragma once
 
 #include "FactoryPreset.h"
+#include "HalfBandFilters.h"
 #include "Settings.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <memory>
 #include <vector>
 
 namespace quorl::plugins::ombrel
 {
 /** The saturation chain: tone tilt, envelope drive, even and odd bends around a normalised tanh,
     the ghost echo voice, the output gain with its clip at full scale, and the removal of the offset
-    the even bend leaves. Owns the three oversamplers the processor picks from and the sequencer's
-    gate, which must survive re-preparation. */
+    the even bend leaves; around it, the framework's half-band filters for 2x, 4x and 8x oversampling,
+    each factor with filters of its own. Owns the sequencer's gate, which must survive re-preparation. */
 class SaturationEngine
 {
 public:
@@ -33,13 +33,18 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize, int newNumChannels);
     void reset();
 
-    /** Rewrites the block in place; sampleRate is the rate of the samples in the block. */
+    /** The chain alone, in place, at sampleRate, the rate of the samples in the block. */
     void processBlockInternal (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate);
 
-    static const std::array<FactoryPreset, 8>& getFactoryPresets();
+    /** Oversamples the block by 2, 4 or 8 (mode 0, 1 or 2), runs the chain at that rate and filters
+        the result back down, in place; the same, bit for bit, as juce::dsp::Oversampling with
+        filterHalfBandPolyphaseIIR at maximum quality and without latency compensation around
+        processBlockInternal. Before the first prepare, the chain alone at the host rate. */
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings, int mode);
 
-    /** The oversampler for mode 0, 1 or 2 (2x, 4x, 8x); null before the first prepare. */
-    juce::dsp::Oversampling<float>* getOversampler (int mode) const noexcept;
+    static int getOversamplingFactor (int mode) noexcept { return 2 << juce::jlimit (0, numOversamplers - 1, mode); }
+
+    static const std::array<FactoryPreset, 8>& getFactoryPresets();
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
@@ -64,16 +69,42 @@ public:
     /** The instructions the last non-empty block ran on, as recorded by the kernel that ran it. */
     InstructionSet getInstructionSetOfLastBlock() const noexcept { return lastBlockInstructionSet; }
 
+    /** The chain's pieces: short enough that a piece and its scratch stay in the first-level cache. */
+    static constexpr size_t pieceSize = 128;
+
 private:
-    /** The chain over a block, with the channel count fixed so that both channels share one loop
-        wherever the chain goes sample by sample. */
+    /** The block through the chain at `levels` stages of oversampling (0 for none), with the channel
+        count fixed so that both channels share one loop wherever the chain goes sample by sample. */
     template <size_t channelCount>
-    forcedinline void processInPieces (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
+    forcedinline void processAt (int levels, juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
 
-    /** processInPieces compiled for AVX2. */
-    void processWide (juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
+    template <size_t channelCount>
+    class HostRatePieces;
+    template <size_t channelCount, int levels>
+    class OversampledPieces;
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    /** The chain over the pieces that `pieces` hands out, in order. */
+    template <size_t channelCount, typename Pieces>
+    forcedinline void runChain (Pieces& pieces, const Settings& settings, float sampleRate) noexcept;
+
+    void processOn (InstructionSet, int levels, juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
+
+    /** processAt compiled for AVX2. */
+    void processWide (int levels, juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
+
+    /** The samples between the stages, a piece at a time. */
+    struct OversamplingPieces
+    {
+        // The top rate's last three pieces: one on its way down, one in the chain, one just up.
+        alignas (16) std::array<std::array<std::array<float, pieceSize>, maxChannels>, 3> top;
+        // Between stages, both channels' samples in pairs; a level's input on the way up and its
+        // output on the way down.
+        alignas (16) std::array<std::array<float, pieceSize>, halfband::numLevels> up, down;
+    };
+
+    bool prepared = false;
+    std::array<std::array<halfband::LevelState, halfband::numLevels>, numOversamplers> filterStates {};
+    OversamplingPieces oversamplingPieces {};
     std::array<float, maxChannels> envelope {};
     std::array<float, maxChannels> toneState {};
     // Sized for 3.5 ms at the highest processing rate (8x the host rate), never below 1024.

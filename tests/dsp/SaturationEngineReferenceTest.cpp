@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -46,6 +47,46 @@ const Signal signals[] = {
       } },
 };
 
+// Some blocks are longer than the pieces the engine works in, some are not a multiple of them.
+constexpr size_t blockSizes[] = { 1, 300, 17, 1024, 256, 513 };
+
+/** The signal, and in stereo the signal at half level beside it. */
+std::vector<std::vector<float>> channelsOf (const Signal& signal, size_t length, float rate, size_t numChannels)
+{
+    std::vector<std::vector<float>> channels (numChannels, signal.make (length, rate));
+    for (size_t c = 1; c < numChannels; ++c)
+        for (auto& sample : channels[c])
+            sample *= 0.5f;
+    return channels;
+}
+
+/** Calls process (block, channels) on the channels in the uneven blocks; false as soon as it does. */
+template <typename Process>
+bool inBlocks (std::vector<std::vector<float>>& channels, Process&& process)
+{
+    const auto length = channels.front().size();
+    for (size_t start = 0, block = 0; start < length; ++block)
+    {
+        const auto count = juce::jmin (blockSizes[block % std::size (blockSizes)], length - start);
+        float* pointers[2] {};
+        for (size_t c = 0; c < channels.size(); ++c)
+            pointers[c] = channels[c].data() + start;
+        if (! process (juce::dsp::AudioBlock<float> (pointers, channels.size(), count)))
+            return false;
+        start += count;
+    }
+    return true;
+}
+
+double largestDifference (const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b)
+{
+    double largest = 0.0;
+    for (size_t c = 0; c < a.size(); ++c)
+        for (size_t n = 0; n < a[c].size(); ++n)
+            largest = juce::jmax (largest, std::abs (static_cast<double> (a[c][n]) - b[c][n]));
+    return largest;
+}
+
 /** Runs the signal (and, in stereo, the signal at half level beside it) through the engine in uneven
     blocks and through a reference chain per channel; returns the largest difference on any channel, or
     -1 when a block ran on other instructions than `set`. */
@@ -60,10 +101,7 @@ double largestDeviation (const Settings& settings, float rate, const Signal& sig
         engine.prepare (rate / 8.0, 1024, static_cast<int> (numChannels));
 
     const auto length = static_cast<size_t> (rate * 0.0035f) + 4096;
-    std::vector<std::vector<float>> channels (numChannels, signal.make (length, rate));
-    for (size_t c = 1; c < numChannels; ++c)
-        for (auto& sample : channels[c])
-            sample *= 0.5f;
+    auto channels = channelsOf (signal, length, rate, numChannels);
 
     std::vector<std::vector<float>> expected;
     for (const auto& input : channels)
@@ -74,25 +112,84 @@ double largestDeviation (const Settings& settings, float rate, const Signal& sig
             out.push_back (reference.process (x));
     }
 
-    // Some blocks are longer than the pieces the engine works in, some are not a multiple of them.
-    const size_t blockSizes[] = { 1, 300, 17, 1024, 256, 513 };
-    for (size_t start = 0, block = 0; start < length; ++block)
+    const auto ranOnSet = inBlocks (channels, [&] (juce::dsp::AudioBlock<float> block) {
+        engine.processBlockInternal (block, settings, rate);
+        return engine.getInstructionSetOfLastBlock() == set;
+    });
+    return ranOnSet ? largestDifference (channels, expected) : -1.0;
+}
+
+/** What the engine gives oversampled, and what the framework's oversampler gives around the engine's
+    chain alone and around the plain reference chain. */
+struct Oversampled
+{
+    std::vector<std::vector<float>> engine, framework, reference;
+    bool ranOnSet;
+};
+
+Oversampled oversampled (const Settings& settings, double hostRate, int mode, const Signal& signal, size_t numChannels,
+                         SaturationEngine::InstructionSet set)
+{
+    const auto factor = SaturationEngine::getOversamplingFactor (mode);
+    const auto rate = static_cast<float> (static_cast<double> (factor) * hostRate);
+    const auto input = channelsOf (signal, static_cast<size_t> (hostRate * 0.0035) + 2048, static_cast<float> (hostRate), numChannels);
+
+    SaturationEngine engine, chainAlone;
+    for (auto* e : { &engine, &chainAlone })
     {
-        const auto count = juce::jmin (blockSizes[block % std::size (blockSizes)], length - start);
-        float* pointers[2] {};
-        for (size_t c = 0; c < numChannels; ++c)
-            pointers[c] = channels[c].data() + start;
-        engine.processBlockInternal (juce::dsp::AudioBlock<float> (pointers, numChannels, count), settings, rate);
-        if (engine.getInstructionSetOfLastBlock() != set)
-            return -1.0;
-        start += count;
+        e->setInstructionSet (set);
+        e->prepare (hostRate, 1024, static_cast<int> (numChannels));
     }
 
-    double deviation = 0.0;
-    for (size_t c = 0; c < numChannels; ++c)
-        for (size_t n = 0; n < length; ++n)
-            deviation = juce::jmax (deviation, std::abs (static_cast<double> (channels[c][n]) - expected[c][n]));
-    return deviation;
+    Oversampled out { input, input, input, false };
+    out.ranOnSet = inBlocks (out.engine, [&] (juce::dsp::AudioBlock<float> block) {
+        engine.process (block, settings, mode);
+        return engine.getInstructionSetOfLastBlock() == set;
+    });
+
+    const auto framework = [&] (std::vector<std::vector<float>>& channels, auto&& chain) {
+        juce::dsp::Oversampling<float> oversampler (numChannels, static_cast<size_t> (mode + 1),
+                                                    juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        oversampler.initProcessing (1024);
+        inBlocks (channels, [&] (juce::dsp::AudioBlock<float> block) {
+            chain (oversampler.processSamplesUp (block));
+            oversampler.processSamplesDown (block);
+            return true;
+        });
+    };
+    framework (out.framework, [&] (juce::dsp::AudioBlock<float> up) { chainAlone.processBlockInternal (up, settings, rate); });
+
+    std::vector<ReferenceChain> references (numChannels, ReferenceChain (settings, rate));
+    framework (out.reference, [&] (juce::dsp::AudioBlock<float> up) {
+        for (size_t c = 0; c < numChannels; ++c)
+            for (auto& sample : juce::Span (up.getChannelPointer (c), up.getNumSamples()))
+                sample = references[c].process (sample);
+    });
+    return out;
+}
+
+bool bitForBit (const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b)
+{
+    for (size_t c = 0; c < a.size(); ++c)
+        if (std::memcmp (a[c].data(), b[c].data(), a[c].size() * sizeof (float)) != 0)
+            return false;
+    return true;
+}
+
+/** Calls test (settings, signal, channels, description) for each row of the reference table. */
+template <typename Test>
+void forEachCase (Test&& test)
+{
+    for (const auto& signal : signals)
+        for (const float intensity : { 0.0f, 0.5f, 1.0f })
+            for (const float tone : { -1.0f, 0.0f, 0.7f })
+                for (const float ghost : { 0.0f, 0.6f })
+                    for (const bool incantation : { false, true })
+                        for (const size_t channels : { 1u, 2u })
+                            test (Settings { intensity, tone, ghost, incantation, 0.0f }, signal, channels,
+                                  juce::String (signal.name) + ", intensity " + juce::String (intensity) + ", tone "
+                                      + juce::String (tone) + ", ghost " + juce::String (ghost)
+                                      + (incantation ? ", incantation, " : ", ") + juce::String (channels) + " channels");
 }
 } // namespace
 
@@ -109,25 +206,40 @@ TEST_P (SaturationEngineReference, MatchesThePlainChainWithinFloatRounding)
     double largest = 0.0;
 
     for (const float rate : { 44100.0f, 192000.0f, 352800.0f, 1536000.0f })
-        for (const auto& signal : signals)
-            for (const float intensity : { 0.0f, 0.5f, 1.0f })
-                for (const float tone : { -1.0f, 0.0f, 0.7f })
-                    for (const float ghost : { 0.0f, 0.6f })
-                        for (const bool incantation : { false, true })
-                            for (const size_t channels : { 1u, 2u })
-                            {
-                                const Settings settings { intensity, tone, ghost, incantation, 0.0f };
-                                SCOPED_TRACE (juce::String (rate) + " Hz, " + signal.name + ", intensity " + juce::String (intensity)
-                                              + ", tone " + juce::String (tone) + ", ghost " + juce::String (ghost)
-                                              + (incantation ? ", incantation, " : ", ") + juce::String (channels) + " channels");
-                                const auto deviation = largestDeviation (settings, rate, signal, channels, GetParam());
-                                EXPECT_GE (deviation, 0.0) << "another kernel than the one chosen processed the block";
-                                EXPECT_LE (deviation, 1.0e-6);
-                                largest = juce::jmax (largest, deviation);
-                            }
+        forEachCase ([&] (const Settings& settings, const Signal& signal, size_t channels, const juce::String& description) {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + description);
+            const auto deviation = largestDeviation (settings, rate, signal, channels, GetParam());
+            EXPECT_GE (deviation, 0.0) << "another kernel than the one chosen processed the block";
+            EXPECT_LE (deviation, 1.0e-6);
+            largest = juce::jmax (largest, deviation);
+        });
 
     RecordProperty ("largestDeviation", juce::String (largest, 3, true).toStdString());
     std::printf ("largest deviation %.3g\n", largest);
+}
+
+TEST_P (SaturationEngineReference, OversampledIsTheFrameworksOversamplerBitForBit)
+{
+    if (! SaturationEngine::isSupported (GetParam()))
+        GTEST_SKIP() << "this processor lacks the instructions";
+
+    double largest = 0.0;
+
+    for (const double hostRate : { 44100.0, 192000.0 })
+        for (const int mode : { 0, 1, 2 })
+            forEachCase ([&] (const Settings& settings, const Signal& signal, size_t channels, const juce::String& description) {
+                SCOPED_TRACE (juce::String (hostRate) + " Hz x" + juce::String (SaturationEngine::getOversamplingFactor (mode))
+                              + ", " + description);
+                const auto out = oversampled (settings, hostRate, mode, signal, channels, GetParam());
+                EXPECT_TRUE (out.ranOnSet) << "another kernel than the one chosen processed the block";
+                EXPECT_TRUE (bitForBit (out.engine, out.framework));
+                const auto deviation = largestDifference (out.engine, out.reference);
+                EXPECT_LE (deviation, 1.0e-6);
+                largest = juce::jmax (largest, deviation);
+            });
+
+    RecordProperty ("largestDeviation", juce::String (largest, 3, true).toStdString());
+    std::printf ("largest deviation from the plain chain between the framework's filters %.3g\n", largest);
 }
 
 INSTANTIATE_TEST_SUITE_P (InstructionSets, SaturationEngineReference,
