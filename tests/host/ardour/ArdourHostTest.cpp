@@ -3,6 +3,7 @@
 // test's own, so the user's settings and plug-in caches play no part, and under a time limit, so a
 // hang fails the test instead of stalling the suite.
 
+#include "support/AudioFixtures.h"
 #include "support/BuiltArtefacts.h"
 #include "support/HostedParameters.h"
 #include "support/ProgramRun.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -55,9 +57,15 @@ protected:
         for (const auto& [name, value] : { std::pair { "HOME", home.get() },
                                            { "XDG_CONFIG_HOME", home / ".config" },
                                            { "XDG_CACHE_HOME", home / ".cache" },
-                                           { "VST3_PATH", builtBundle().getParentDirectory() },
-                                           { "LV2_PATH", juce::File (QUORL_LV2_BUNDLE_PATH).getParentDirectory() } })
+                                           { "VST3_PATH", builtBundle().getParentDirectory() } })
             setenv (name, value.getFullPathName().toRawUTF8(), 1);
+        // The built bundle, and the user's own LV2 presets.
+        setenv ("LV2_PATH", (juce::File (QUORL_LV2_BUNDLE_PATH).getParentDirectory().getFullPathName() + ":" + (home / ".lv2").getFullPathName()).toRawUTF8(), 1);
+
+        // Ardour finds Lua processors among the user's scripts.
+        const auto scripts = home / ".config/ardour7/scripts";
+        ASSERT_TRUE (scripts.createDirectory());
+        ASSERT_TRUE (juce::File (QUORL_ARDOUR_TONE).copyFileTo (scripts.getChildFile ("OmbrelTestTone.lua")));
 
         // Ardour reads VST3 plug-ins from the cache its scanner writes; the GUI runs it on start.
         setenv ("LD_LIBRARY_PATH", ardourLibraries.getFullPathName().toRawUTF8(), 1);
@@ -66,8 +74,9 @@ protected:
         ASSERT_EQ (scan.exitStatus, 0) << scan.standardError;
     }
 
-    ArdourReport runArdour (const juce::String& task, const juce::String& format, const juce::File& session)
+    ArdourReport runArdour (const juce::String& task, const juce::String& format, const juce::File& session, const juce::String& preset = {})
     {
+        setenv ("OMBREL_PRESET", preset.toRawUTF8(), 1);
         setenv ("OMBREL_TASK", task.toRawUTF8(), 1);
         setenv ("OMBREL_FORMAT", format.toRawUTF8(), 1);
         setenv ("OMBREL_SESSION", session.getFullPathName().toRawUTF8(), 1);
@@ -92,6 +101,25 @@ protected:
         return "ardour7-lua " + (report.run.exitStatus == 124 ? juce::String ("hung and was stopped after ") + juce::String (ardourSeconds) + " s"
                                                               : "exited with " + juce::String (report.run.exitStatus))
              + "\n" + report.run.standardOutput.getLastCharacters (2000) + "\n" + report.run.standardError.getLastCharacters (2000);
+    }
+
+    /** Exports the session's four seconds through its master bus, in 32-bit float. ardour7-export
+        sometimes never starts, or aborts, at the start of an export, with or without the plug-in
+        in the session (Ardour's butler waits on itself); such a run is stopped and tried again. */
+    juce::AudioBuffer<float> exportOf (const juce::File& session, juce::String& why)
+    {
+        const auto wav = home / (session.getFileName() + ".wav");
+        for (int attempt = 0; attempt < 6; ++attempt)
+        {
+            const auto run = runProgram (juce::File ("/usr/bin/timeout"),
+                                         { "--kill-after=5", "20", "ardour7-export", "-b", "float", "-s", "48000", "-o",
+                                           wav.getFullPathName(), session.getFullPathName(), "ombrel" },
+                                         home.get());
+            why << "ardour7-export exited with " << run.exitStatus << "\n" << run.standardError.getLastCharacters (500) << "\n";
+            if (run.exitStatus == 0 && wav.existsAsFile())
+                return readWav (wav).samples;
+        }
+        return {};
     }
 
     ScratchFolder home;
@@ -171,6 +199,98 @@ TEST_F (ArdourHost, ListsEveryParameterByNameAndKeepsEveryValueAcrossASessionRel
     {
         ASSERT_EQ (kept.count (label), 1u) << label;
         EXPECT_NEAR (kept.at (label), value, 1.0e-6) << label;
+    }
+}
+/** A user preset in both formats' own places, holding the same state: a factory sound with a
+    16-step pattern on, without the ghost voice, whose ring modulator runs on from whenever the
+    plug-in started (Ardour runs it before an export begins). Returns that state as a host saves
+    it, which ombrel-render reads. */
+juce::MemoryBlock writePatternPreset (const juce::File& home, const juce::String& label)
+{
+    auto plugin = hostedPlugin();
+    if (plugin == nullptr)
+        return {};
+    juce::MemoryBlock factory;
+    juce::File (QUORL_VST3_PRESETS_PATH).getChildFile ("Spell Fire.vstpreset").loadFileAsData (factory);
+    loadVstPreset (*plugin, factory);
+    for (const auto& [name, value] : { std::pair { "Sequencer Enable", "On" }, { "Sequencer Length", "16" }, { "Step 1", "On" },
+                                       { "Step 4", "On" }, { "Step 6", "On" }, { "Step 7", "On" }, { "Step 13", "On" },
+                                       { "Ghost", "0" } })
+        setFromText (*findParameter (*plugin, name), value);
+
+    const auto vstPreset = saveVstPreset (*plugin);
+    home.getChildFile (".vst3/presets/Quorl Audio/Quorl Ombrel").getChildFile (label + ".vstpreset").replaceWithData (vstPreset.getData(), vstPreset.getSize());
+
+    // The plug-in's own state block ("VC2!", its length, its XML), as the framework's LV2 client
+    // stores it; the VST3 component state wraps it in a VST2-style bank chunk.
+    const auto component = parseVstPreset (vstPreset).value_or (VstPreset {}).componentState;
+    const auto* bytes = static_cast<const char*> (component.getData());
+    const auto* magic = std::search (bytes, bytes + component.getSize(), "VC2!", "VC2!" + 4);
+    if (magic + 8 > bytes + component.getSize())
+        return {};
+    const auto length = juce::ByteOrder::littleEndianInt (magic + 4);
+    const juce::MemoryBlock state (magic, juce::jmin<size_t> (8 + length, static_cast<size_t> (bytes + component.getSize() - magic)));
+    const auto bundle = home.getChildFile (".lv2/quorl-test-presets.lv2");
+    bundle.createDirectory();
+    bundle.getChildFile ("manifest.ttl").replaceWithText (
+        "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+        "<urn:quorl-audio:ombrel:preset:test-pattern> a pset:Preset ;\n\tlv2:appliesTo <urn:quorl-audio:ombrel> ;\n"
+        "\trdfs:label \"" + label + "\" ;\n\tstate:state [ <urn:quorl-audio:ombrel:StateString> \"" + state.toBase64Encoding() + "\" ] .\n");
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    return hostState;
+}
+
+// Four seconds of a tone through the plug-in with a 16-step pattern, exported by Ardour with its
+// transport at 120 BPM: each format gates on the same samples as ombrel-render does, so the export
+// matches ombrel-render's output from the same input and state.
+TEST_F (ArdourHost, ExportsThroughEitherFormatWhatOmbrelRenderRendersWithTheSequencerOnTheTransport)
+{
+    const auto state = writePatternPreset (home.get(), "Quorl Pattern");
+    ASSERT_GT (state.getSize(), 0u);
+    const auto stateFile = home / "pattern.state";
+    ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+
+    // The tone alone, as the plug-in receives it.
+    const auto toneSession = home / "tone";
+    const auto built = runArdour ("export-session", "none", toneSession);
+    ASSERT_TRUE (built.finished()) << why (built);
+    juce::String failure;
+    const auto tone = exportOf (toneSession, failure);
+    ASSERT_EQ (tone.getNumSamples(), 4 * 48000) << failure;
+    // The export starts a cycle before the transport rolls: the tone's second channel, a cosine of
+    // the transport's position, marks where it starts.
+    int rolling = 0;
+    while (rolling < tone.getNumSamples() && tone.getSample (1, rolling) == 0.0f)
+        ++rolling;
+    ASSERT_LT (rolling, 48000);
+    const juce::AudioBuffer<float> fromTheStart (const_cast<float* const*> (tone.getArrayOfReadPointers()), 2, rolling,
+                                                 tone.getNumSamples() - rolling);
+    writeWav (home / "tone-in.wav", fromTheStart, 48000.0);
+
+    const auto rendered = runProgram (renderTool(), { "--bundle", builtBundle().getFullPathName(), "--state", stateFile.getFullPathName(),
+                                                      "--tempo", "120", "--bits", "32f", (home / "tone-in.wav").getFullPathName(),
+                                                      "-o", (home / "rendered.wav").getFullPathName() },
+                                      home.get());
+    ASSERT_EQ (rendered.exitStatus, 0) << rendered.standardError;
+    const auto expected = readWav (home / "rendered.wav").samples;
+
+    for (const juce::String format : { "VST3", "LV2" })
+    {
+        SCOPED_TRACE (format.toStdString());
+        const auto session = home / format;
+        const auto made = runArdour ("export-session", format, session, "Quorl Pattern");
+        ASSERT_TRUE (made.finished()) << why (made);
+        const auto exported = exportOf (session, failure);
+        ASSERT_EQ (exported.getNumSamples(), rolling + expected.getNumSamples()) << failure;
+
+        auto largest = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int n = 0; n < expected.getNumSamples(); ++n)
+                largest = std::max (largest, std::abs (exported.getSample (channel, rolling + n) - expected.getSample (channel, n)));
+        EXPECT_LT (largest, 1.0e-4f);
     }
 }
 } // namespace
