@@ -75,6 +75,15 @@ namespace
         }
     }
 
+    /** The plug-in with this URI in the bundle, as a host finds it; null when it is not there. */
+    const LilvPlugin* findPlugin (LilvWorld* world, const std::string& bundle, const std::string& pluginUri)
+    {
+        const Node bundleUri (lilv_new_file_uri (world, nullptr, (bundle + "/").c_str()), &lilv_node_free);
+        lilv_world_load_bundle (world, bundleUri.get());
+        const auto uri = uriNode (world, pluginUri.c_str());
+        return lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.get());
+    }
+
     /** Writes the messages for the frames [start, start + length) into an input sequence. */
     void writeMessages (LV2_Atom_Sequence& sequence, size_t capacity, UridMap& urids, const std::string& pluginUri,
                         const std::vector<HostMessage>& messages, int start, int length)
@@ -148,10 +157,7 @@ namespace
 std::string declaredVersion (const std::string& bundle, const std::string& pluginUri)
 {
     const World world (lilv_world_new(), &lilv_world_free);
-    const Node bundleUri (lilv_new_file_uri (world.get(), nullptr, (bundle + "/").c_str()), &lilv_node_free);
-    lilv_world_load_bundle (world.get(), bundleUri.get());
-    const auto uri = uriNode (world.get(), pluginUri.c_str());
-    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri.get());
+    const auto* plugin = findPlugin (world.get(), bundle, pluginUri);
     if (plugin == nullptr)
         return {};
 
@@ -184,11 +190,7 @@ FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri
     };
 
     const World world (lilv_world_new(), &lilv_world_free);
-    const Node bundleUri (lilv_new_file_uri (world.get(), nullptr, (bundle + "/").c_str()), &lilv_node_free);
-    lilv_world_load_bundle (world.get(), bundleUri.get());
-
-    const auto uri = uriNode (world.get(), pluginUri.c_str());
-    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri.get());
+    const auto* plugin = findPlugin (world.get(), bundle, pluginUri);
     if (plugin == nullptr)
         return fail ("no plug-in " + pluginUri + " in " + bundle);
 
