@@ -94,8 +94,7 @@ const juce::String QuorlAudioProcessor::getName() const { return JucePlugin_Name
 
 void QuorlAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    engine.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
-    reportEveryValueToAnLv2Host();
+    engine.prepare (sampleRate, getTotalNumInputChannels());
     dryBuffer.setSize (engine.getNumChannels(), juce::jmax (samplesPerBlock, 16));
     outputLevel.store (0.0f, std::memory_order_relaxed);
     glowLevel.store (0.0f, std::memory_order_relaxed);
@@ -254,24 +253,12 @@ void QuorlAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     auto tree = juce::ValueTree::fromXml (*xml);
     quorl::sanitiseParameterTree (tree, valueTreeState);
     valueTreeState.replaceState (tree);
-    reportEveryValueToAnLv2Host();
 }
 
 QuorlAudioProcessor*& QuorlAudioProcessor::madeForLv2OnThisThread() noexcept
 {
     static thread_local QuorlAudioProcessor* made = nullptr;
     return made;
-}
-
-void QuorlAudioProcessor::reportEveryValueToAnLv2Host()
-{
-    // An LV2 host such as Ardour learns a parameter's value only from the plug-in's reports, and
-    // the framework's LV2 client reports changes only: a value the restore left as it was, or any
-    // value before the first change, would show as 0 in the host.
-    if (wrapperType != wrapperType_LV2)
-        return;
-    for (auto* parameter : getParameters())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 bool QuorlAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -75,7 +75,6 @@ private:
     void processStretch (juce::dsp::AudioBlock<float> block, const Snapshot& snapshot,
                          const quorl::plugins::ombrel::SequencerClock& clock, int firstSample);
     void updateMeters (const juce::AudioBuffer<float>& buffer, float intensity) noexcept;
-    void reportEveryValueToAnLv2Host();
 
     // Resolved once so the audio thread never looks parameters up by name.
     std::array<std::atomic<float>*, quorl::numParameters> rawParameters {};

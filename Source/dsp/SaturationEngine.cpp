@@ -583,7 +583,7 @@ SaturationEngine::SaturationEngine()
 
 SaturationEngine::~SaturationEngine() = default;
 
-void SaturationEngine::prepare (double newSampleRate, int, int newNumChannels)
+void SaturationEngine::prepare (double newSampleRate, int newNumChannels)
 {
     sampleRate = juce::jmax (1000.0, newSampleRate);
     numChannels = juce::jlimit (1, maxChannels, newNumChannels);

@@ -30,7 +30,7 @@ public:
     SaturationEngine (SaturationEngine&&) = delete;
     SaturationEngine& operator= (SaturationEngine&&) = delete;
 
-    void prepare (double newSampleRate, int maximumBlockSize, int newNumChannels);
+    void prepare (double newSampleRate, int newNumChannels);
     void reset();
 
     /** The chain alone, in place, at sampleRate, the rate of the samples in the block. */

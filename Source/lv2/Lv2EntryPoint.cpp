@@ -2,8 +2,10 @@
 // out. The client reads the host's musical position only from time:beat and forgets it after each
 // block, while Ardour and jalv send the bar, the beat in the bar and the tempo, and only when the
 // transport changes: here the position is followed from those reports and handed to the processor
-// for every block. And the client never answers a host's patch:Get: here every parameter's value
-// is sent back after the block that asked. Everything else is the framework's, called as it is.
+// for every block. And the client reports a value only when it changes, so a host such as Ardour,
+// which learns values only from those reports, would show 0 for the rest: here every parameter's
+// value is sent after activation, after a state restore and after a host's patch:Get. Everything
+// else is the framework's, called as it is.
 #include "Lv2Transport.h"
 #include "PluginProcessor.h"
 
@@ -15,6 +17,7 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -112,6 +115,7 @@ struct Instance
     LV2_Atom_Sequence* output = nullptr;
     LV2_Atom_Forge forge;
     std::vector<Reported> parameters;
+    std::atomic<bool> reportDue { false }; // set by activation and state restores, on the host's main thread
 };
 
 Instance& ours (LV2_Handle handle) { return *static_cast<Instance*> (handle); }
@@ -146,11 +150,11 @@ void connectPort (LV2_Handle handle, uint32_t port, void* data)
 void run (LV2_Handle handle, uint32_t samples)
 {
     auto& instance = ours (handle);
-    auto answer = false;
+    auto answer = instance.reportDue.exchange (false);
     if (instance.input != nullptr)
     {
         instance.transport.readBlock (*instance.input);
-        answer = instance.asksForEveryValue (*instance.input);
+        answer = instance.asksForEveryValue (*instance.input) || answer;
     }
     instance.processor.followLv2HostPosition (instance.transport.blockStart());
 
@@ -163,7 +167,11 @@ void run (LV2_Handle handle, uint32_t samples)
     instance.transport.advance (samples);
 }
 
-void activate (LV2_Handle handle) { framework().activate (ours (handle).inner); }
+void activate (LV2_Handle handle)
+{
+    framework().activate (ours (handle).inner);
+    ours (handle).reportDue = true;
+}
 void deactivate (LV2_Handle handle) { framework().deactivate (ours (handle).inner); }
 
 void cleanup (LV2_Handle handle)
@@ -183,7 +191,9 @@ LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function re
                                const LV2_Feature* const* features)
 {
     const auto* frameworkState = static_cast<const LV2_State_Interface*> (framework().extension_data (LV2_STATE__interface));
-    return frameworkState->restore (ours (handle).inner, retrieve, state, flags, features);
+    const auto status = frameworkState->restore (ours (handle).inner, retrieve, state, flags, features);
+    ours (handle).reportDue = true;
+    return status;
 }
 
 const void* extensionData (const char* uri)

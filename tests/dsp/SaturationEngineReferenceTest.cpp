@@ -98,7 +98,7 @@ double largestDeviation (const Settings& settings, float rate, const Signal& sig
     SaturationEngine engine;
     engine.setInstructionSet (set);
     if (rate > 44100.0f || numChannels == 1)
-        engine.prepare (rate / 8.0, 1024, static_cast<int> (numChannels));
+        engine.prepare (rate / 8.0, static_cast<int> (numChannels));
 
     const auto length = static_cast<size_t> (rate * 0.0035f) + 4096;
     auto channels = channelsOf (signal, length, rate, numChannels);
@@ -138,7 +138,7 @@ Oversampled oversampled (const Settings& settings, double hostRate, int mode, co
     for (auto* e : { &engine, &chainAlone })
     {
         e->setInstructionSet (set);
-        e->prepare (hostRate, 1024, static_cast<int> (numChannels));
+        e->prepare (hostRate, static_cast<int> (numChannels));
     }
 
     Oversampled out { input, input, input, false };

@@ -200,7 +200,7 @@ TEST (SaturationEngine, OffsetRemovalLeavesNoSteadyOffsetAtTheHighestRate)
 TEST (SaturationEngine, ProcessesOnlyThePreparedChannels)
 {
     SaturationEngine engine;
-    engine.prepare (fs, 256, 1);
+    engine.prepare (fs, 1);
 
     auto left = sine (256, 440.0, 0.3f);
     auto right = left;
@@ -247,8 +247,8 @@ TEST (SaturationEngine, GhostDelayIsThreeAndAHalfMillisecondsAtEveryRate)
             Settings settings { 0.5f, 0.0f, 0.0f, false, -12.0f };
 
             SaturationEngine plain, ghosted;
-            plain.prepare (hostRate, 512, 1);
-            ghosted.prepare (hostRate, 512, 1);
+            plain.prepare (hostRate, 1);
+            ghosted.prepare (hostRate, 1);
             const auto without = run (impulse, settings, rate, 512, &plain);
             settings.ghost = 1.0f;
             const auto with = run (impulse, settings, rate, 512, &ghosted);
