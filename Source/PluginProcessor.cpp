@@ -44,13 +44,12 @@ void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int channels) noex
     for (int ch = 0; ch < channels; ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
+        // Every sample is written, the unchanged ones too: a loop without conditional stores vectorises.
         for (int n = 0; n < buffer.getNumSamples(); ++n)
         {
             const auto x = samples[n];
-            if (! std::isfinite (x))
-                samples[n] = 0.0f;
-            else if (std::abs (x) > largestInputMagnitude)
-                samples[n] = std::copysign (largestInputMagnitude, x);
+            const auto bounded = juce::jlimit (-largestInputMagnitude, largestInputMagnitude, x);
+            samples[n] = std::isfinite (x) ? bounded : 0.0f;
         }
     }
 }
@@ -196,10 +195,20 @@ void QuorlAudioProcessor::processStretch (juce::dsp::AudioBlock<float> block, co
 void QuorlAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer, float intensity) noexcept
 {
     const auto count = static_cast<double> (buffer.getNumChannels()) * buffer.getNumSamples();
-    double sumOfSquares = 0.0;
+    // Four sums side by side: one would make each addition wait for the one before it.
+    std::array<double, 4> sums {};
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int n = 0; n < buffer.getNumSamples(); ++n)
-            sumOfSquares += static_cast<double> (buffer.getSample (ch, n)) * buffer.getSample (ch, n);
+    {
+        const auto* samples = buffer.getReadPointer (ch);
+        const auto numSamples = static_cast<size_t> (buffer.getNumSamples());
+        size_t n = 0;
+        for (; n + sums.size() <= numSamples; n += sums.size())
+            for (size_t lane = 0; lane < sums.size(); ++lane)
+                sums[lane] += static_cast<double> (samples[n + lane]) * samples[n + lane];
+        for (; n < numSamples; ++n)
+            sums[0] += static_cast<double> (samples[n]) * samples[n];
+    }
+    const auto sumOfSquares = (sums[0] + sums[1]) + (sums[2] + sums[3]);
 
     const auto rms = count > 0.0 ? static_cast<float> (std::sqrt (sumOfSquares / count)) : 0.0f;
     constexpr float keep = 0.84f;

@@ -38,55 +38,61 @@ namespace
     {
         return juce::jmax (0, static_cast<int> (processingRate * ghostDelaySeconds));
     }
+} // namespace
 
-    /** Everything the chain derives from the settings, computed once per call. */
-    struct Coefficients
+/** Everything the chain derives from the settings and the rate. */
+struct ChainCoefficients
+{
+    float intensity, tone, ghost;
+    float driveGain, outputGain;
+    float toneCoefficient, attack, release;
+    float evenAmount, steepness, steepnessNorm, cubicAmount;
+    float ghostHighpass, ghostPhaseStep, ghostSteepness, ghostSteepnessNorm, ghostMix;
+    double offsetFollow;
+    int ghostDelay;
+    bool ghostOn;
+
+    ChainCoefficients (const Settings& settings, float fs) noexcept
     {
-        float intensity, tone, ghost;
-        float driveGain, outputGain;
-        float toneCoefficient, attack, release;
-        float evenAmount, steepness, steepnessNorm, cubicAmount;
-        float ghostHighpass, ghostPhaseStep, ghostSteepness, ghostSteepnessNorm, ghostMix;
-        double offsetFollow;
-        int ghostDelay;
-        bool ghostOn;
+        intensity = clampedOrZero (settings.intensity, 0.0f, 1.0f);
+        tone = clampedOrZero (settings.tone, -1.0f, 1.0f);
+        ghost = clampedOrZero (settings.ghost, 0.0f, 1.0f);
+        const auto fsT = juce::jmax (fs, 1000.0f);
+        // The ghost voice runs at the rate it is given; only a meaningless rate falls back.
+        const auto fsGhost = (std::isfinite (fs) && fs > 0.0f) ? fs : fsT;
 
-        Coefficients (const Settings& settings, float fs) noexcept
-        {
-            intensity = clampedOrZero (settings.intensity, 0.0f, 1.0f);
-            tone = clampedOrZero (settings.tone, -1.0f, 1.0f);
-            ghost = clampedOrZero (settings.ghost, 0.0f, 1.0f);
-            const auto fsT = juce::jmax (fs, 1000.0f);
-            // The ghost voice runs at the rate it is given; only a meaningless rate falls back.
-            const auto fsGhost = (std::isfinite (fs) && fs > 0.0f) ? fs : fsT;
+        const auto driveDb = 2.0f + 28.0f * std::pow (intensity, 1.7f);
+        driveGain = juce::Decibels::decibelsToGain (driveDb);
+        const auto trimDb = std::isfinite (settings.outputTrimDb) ? settings.outputTrimDb : 0.0f;
+        const auto outDb = settings.incantation ? trimDb - 0.36f * driveDb : trimDb;
+        outputGain = juce::jmin (juce::Decibels::decibelsToGain (outDb), std::numeric_limits<float>::max());
 
-            const auto driveDb = 2.0f + 28.0f * std::pow (intensity, 1.7f);
-            driveGain = juce::Decibels::decibelsToGain (driveDb);
-            const auto trimDb = std::isfinite (settings.outputTrimDb) ? settings.outputTrimDb : 0.0f;
-            const auto outDb = settings.incantation ? trimDb - 0.36f * driveDb : trimDb;
-            outputGain = juce::jmin (juce::Decibels::decibelsToGain (outDb), std::numeric_limits<float>::max());
+        const auto cornerHz = tone < 0.0f ? 800.0f - 450.0f * std::abs (tone) : 800.0f;
+        toneCoefficient = std::exp (-twoPi * cornerHz / fsT);
+        attack = std::exp (-1.0f / (0.003f * fsT));
+        release = std::exp (-1.0f / (0.075f * fsT));
 
-            const auto cornerHz = tone < 0.0f ? 800.0f - 450.0f * std::abs (tone) : 800.0f;
-            toneCoefficient = std::exp (-twoPi * cornerHz / fsT);
-            attack = std::exp (-1.0f / (0.003f * fsT));
-            release = std::exp (-1.0f / (0.075f * fsT));
+        evenAmount = tone < 0.0f ? (0.15f + 0.35f * intensity) * 0.45f * std::abs (tone) : 0.0f;
+        steepness = 1.35f + 2.4f * intensity;
+        steepnessNorm = std::tanh (steepness);
+        cubicAmount = 0.08f + 0.25f * intensity + (tone > 0.0f ? 0.35f * tone : 0.0f);
 
-            evenAmount = tone < 0.0f ? (0.15f + 0.35f * intensity) * 0.45f * std::abs (tone) : 0.0f;
-            steepness = 1.35f + 2.4f * intensity;
-            steepnessNorm = std::tanh (steepness);
-            cubicAmount = 0.08f + 0.25f * intensity + (tone > 0.0f ? 0.35f * tone : 0.0f);
+        ghostHighpass = std::exp (-twoPi * 4500.0f / fsGhost);
+        ghostDelay = ghostDelaySamples (fsGhost);
+        ghostPhaseStep = twoPi * (40.0f + 80.0f * intensity) / fsGhost;
+        ghostSteepness = 1.5f + 2.0f * intensity;
+        ghostSteepnessNorm = std::tanh (ghostSteepness);
+        ghostMix = 0.35f * ghost;
+        ghostOn = ghost > 0.001f;
 
-            ghostHighpass = std::exp (-twoPi * 4500.0f / fsGhost);
-            ghostDelay = ghostDelaySamples (fsGhost);
-            ghostPhaseStep = twoPi * (40.0f + 80.0f * intensity) / fsGhost;
-            ghostSteepness = 1.5f + 2.0f * intensity;
-            ghostSteepnessNorm = std::tanh (ghostSteepness);
-            ghostMix = 0.35f * ghost;
-            ghostOn = ghost > 0.001f;
+        offsetFollow = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * offsetCornerHz / static_cast<double> (fsT));
+    }
+};
 
-            offsetFollow = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * offsetCornerHz / static_cast<double> (fsT));
-        }
-    };
+namespace
+{
+    using Coefficients = ChainCoefficients;
+
 
     // A block runs through the chain in pieces, each stage over a whole piece before the next.
     constexpr size_t pieceSize = SaturationEngine::pieceSize;
@@ -99,6 +105,14 @@ namespace
         std::array<float, pieceSize> highPassed; // the ghost line's input
         std::array<float, pieceSize> delayed;    // the ghost line's output
     };
+
+    /** Copies `n` samples in a loop that vectorises. std::copy_n of a few hundred bytes would become a
+        string instruction, which takes longer to start than the copy itself takes. */
+    forcedinline void copySamples (const float* from, size_t n, float* to) noexcept
+    {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
 
     /** Writes the high-passed piece into the line at `write` and reads the delayed piece, the same as
         sample by sample with each read after its write, and returns the next write position. The
@@ -122,11 +136,11 @@ namespace
 
         const auto fromLine = juce::jmin (delay, count);
         wrapped ((start + length - delay) % length, fromLine, [&] (size_t at, size_t to, size_t n) {
-            std::copy_n (line + at, n, scratch.delayed.data() + to);
+            copySamples (line + at, n, scratch.delayed.data() + to);
         });
-        std::copy_n (scratch.highPassed.data(), count - fromLine, scratch.delayed.data() + fromLine);
+        copySamples (scratch.highPassed.data(), count - fromLine, scratch.delayed.data() + fromLine);
         wrapped (start, count, [&] (size_t at, size_t from, size_t n) {
-            std::copy_n (scratch.highPassed.data() + from, n, line + at);
+            copySamples (scratch.highPassed.data() + from, n, line + at);
         });
         return static_cast<int> ((start + count) % length);
     }
@@ -440,6 +454,7 @@ private:
     SaturationEngine& engine;
     juce::dsp::AudioBlock<float> block;
     std::array<halfband::LevelState, halfband::numLevels>& states;
+    const std::array<halfband::LevelCoefficients, halfband::numLevels>& filterCoefficients = halfband::coefficients();
     double offsetFollow = 0.0;
     const size_t hostPiece;
 
@@ -472,7 +487,7 @@ private:
         const auto downCount = hostLength (downPiece) << level;
 
         auto& state = states[static_cast<size_t> (level)];
-        const auto& coefficients = halfband::coefficients()[static_cast<size_t> (level)];
+        const auto& coefficients = filterCoefficients[static_cast<size_t> (level)];
         halfband::UpStage<level> up (coefficients, state);
         halfband::DownStage<level> down (coefficients, state);
         auto& pieces = engine.oversamplingPieces;
@@ -575,7 +590,8 @@ private:
 };
 
 SaturationEngine::SaturationEngine()
-    : instructionSet (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline)
+    : coefficients (std::make_unique<ChainCoefficients> (Settings {}, 44100.0f)),
+      instructionSet (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline)
 {
     for (auto& line : ghostBuffer)
         line.assign (ghostBufferSize, 0.0f);
@@ -655,6 +671,20 @@ void SaturationEngine::processOn (InstructionSet set, int levels, juce::dsp::Aud
         processAt<1> (levels, block, settings, fs);
 }
 
+const ChainCoefficients& SaturationEngine::coefficientsFor (const Settings& settings, float fs) noexcept
+{
+    const auto same = settings.intensity == coefficientSettings.intensity && settings.tone == coefficientSettings.tone
+                   && settings.ghost == coefficientSettings.ghost && settings.incantation == coefficientSettings.incantation
+                   && settings.outputTrimDb == coefficientSettings.outputTrimDb && fs == coefficientRate;
+    if (! same)
+    {
+        *coefficients = ChainCoefficients (settings, fs);
+        coefficientSettings = settings;
+        coefficientRate = fs;
+    }
+    return *coefficients;
+}
+
 bool SaturationEngine::isSupported (InstructionSet set) noexcept
 {
 #if QUORL_WIDE_KERNEL
@@ -711,7 +741,8 @@ void SaturationEngine::processAt (int levels, juce::dsp::AudioBlock<float> block
 template <size_t channelCount, typename Pieces>
 void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float fs) noexcept
 {
-    const Coefficients k (settings, fs);
+    // A copy of its own: the compiler then knows no store to the samples can change it.
+    const auto k = coefficientsFor (settings, fs);
     // On the stack: of a fixed size, it needs no allocation, before the first prepare or after.
     std::array<PieceScratch, channelCount> scratch;
 

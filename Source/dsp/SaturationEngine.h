@@ -7,10 +7,14 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace quorl::plugins::ombrel
 {
+struct ChainCoefficients;
+
 /** The saturation chain: tone tilt, envelope drive, even and odd bends around a normalised tanh,
     the ghost echo voice, the output gain with its clip at full scale, and the removal of the offset
     the even bend leaves; around it, the framework's half-band filters for 2x, 4x and 8x oversampling,
@@ -87,6 +91,10 @@ private:
     template <size_t channelCount, typename Pieces>
     forcedinline void runChain (Pieces& pieces, const Settings& settings, float sampleRate) noexcept;
 
+    /** What the chain derives from the settings at `rate`, worked out again only when they change:
+        with short blocks the transcendental functions would otherwise cost a noticeable share. */
+    const ChainCoefficients& coefficientsFor (const Settings&, float rate) noexcept;
+
     void processOn (InstructionSet, int levels, juce::dsp::AudioBlock<float> block, const Settings& settings, float sampleRate) noexcept;
 
     /** processAt compiled for AVX2. */
@@ -103,6 +111,9 @@ private:
     };
 
     bool prepared = false;
+    std::unique_ptr<ChainCoefficients> coefficients;
+    Settings coefficientSettings;
+    float coefficientRate = std::numeric_limits<float>::quiet_NaN();
     std::array<std::array<halfband::LevelState, halfband::numLevels>, numOversamplers> filterStates {};
     OversamplingPieces oversamplingPieces {};
     std::array<float, maxChannels> envelope {};
