@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -27,6 +28,17 @@ size_t countColours (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); x += 2)
             colours.insert (image.getPixelAt (x, y).getARGB());
     return colours.size();
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
 }
 
 /** The red warning sign lies whole inside the box, and no text is drawn over it. */
@@ -73,12 +85,14 @@ TEST (StandaloneApp, OpensItsEditorWithoutAnAudioDeviceAndQuitsOnSigterm)
     EXPECT_GE (window->getHeight(), 640);
 
     // The message box, drawn over the editor: its text and icon are more than a blank rectangle.
-    std::optional<juce::Image> box;
+    // Read once two grabs in a row agree: a grab taken while the box is still being mapped or drawn
+    // can hold part of what lies behind it.
+    std::optional<juce::Image> box, previous;
     EXPECT_TRUE (eventually ([&]
     {
-        box = screen.grab ("No audio device");
-        return box.has_value() && countColours (*box) > 20;
-    })) << "no message on screen";
+        previous = std::exchange (box, screen.grab ("No audio device"));
+        return box.has_value() && countColours (*box) > 20 && previous.has_value() && samePixels (*box, *previous);
+    })) << "no settled message on screen";
     ASSERT_TRUE (box.has_value());
     expectWholeWarningSignBesideTheText (*box);
     window = screen.grab ("Quorl Ombrel");
@@ -151,8 +165,12 @@ TEST (StandaloneApp, FollowsTheDesktopsFractionalScale)
     StartedProgram app (builtStandalone().getFullPathName(), { "HOME=" + home.get().getFullPathName(),
                                                                "ALSA_CONFIG_PATH=" + alsaConfig.getFullPathName() });
     const ScreenWindows appWindows (app.getProcessId());
+    // The window may be mapped at its plain size for a moment before the scale reaches it.
     std::optional<juce::Rectangle<int>> window;
-    EXPECT_TRUE (eventually ([&] { return (window = appWindows.bounds ("Quorl Ombrel")).has_value(); })) << app.standardError();
+    EXPECT_TRUE (eventually ([&] {
+        window = appWindows.bounds ("Quorl Ombrel");
+        return window.has_value() && window->getWidth() >= 1620 && window->getHeight() >= 960;
+    })) << app.standardError();
     ASSERT_TRUE (window.has_value());
     EXPECT_GE (window->getWidth(), 1620);
     EXPECT_GE (window->getHeight(), 960);

@@ -287,10 +287,20 @@ TEST_F (ArdourHost, ExportsThroughEitherFormatWhatOmbrelRenderRendersWithTheSequ
         ASSERT_EQ (exported.getNumSamples(), rolling + expected.getNumSamples()) << failure;
 
         auto largest = 0.0f;
+        int firstDifference = -1;
         for (int channel = 0; channel < 2; ++channel)
             for (int n = 0; n < expected.getNumSamples(); ++n)
-                largest = std::max (largest, std::abs (exported.getSample (channel, rolling + n) - expected.getSample (channel, n)));
-        EXPECT_LT (largest, 1.0e-4f);
+            {
+                const auto difference = std::abs (exported.getSample (channel, rolling + n) - expected.getSample (channel, n));
+                if (difference >= 1.0e-4f && (firstDifference < 0 || n < firstDifference))
+                    firstDifference = n;
+                largest = std::max (largest, difference);
+            }
+        int exportRolling = 0;
+        while (exportRolling < exported.getNumSamples() && exported.getSample (1, exportRolling) == 0.0f)
+            ++exportRolling;
+        EXPECT_LT (largest, 1.0e-4f) << "first at " << firstDifference << "; the tone starts at " << rolling
+                                     << " in the tone's export and at " << exportRolling << " in this one";
     }
 }
 } // namespace
