@@ -68,7 +68,7 @@ set_source_files_properties(${QUORL_SOURCES}
 # unlike -ffast-math this changes no result. Its copies of a few hundred bytes stay vector loops:
 # GCC would make them string instructions, which take longer to start than the copies take.
 set_property(SOURCE Source/dsp/SaturationEngine.cpp TARGET_DIRECTORY QuorlOmbrel
-    APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math -fno-tree-loop-distribute-patterns)
+    APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>)
 
 # Anything else that runs the processor in-process (tests, benchmarks) links the same compiled code
 # through this target instead of compiling JUCE a second time.
