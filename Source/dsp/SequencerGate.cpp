@@ -1,5 +1,6 @@
 #include "SequencerGate.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -67,11 +68,22 @@ void applySequencerGate (float& gate,
         {
             const auto to = endOfStep (clock, from, end);
             const auto target = pattern.steps[static_cast<size_t> (sequencerStepAt (clock, length, from))] ? 1.0f : 0.0f;
-            for (auto n = from; n < to; ++n)
+            const auto runStart = firstSample + start;
+            auto n = from;
+            for (; n < to; ++n)
             {
-                gate = gate + glide * (target - gate);
-                gains[static_cast<size_t> (n - firstSample - start)] = gate;
+                const auto next = gate + glide * (target - gate);
+                gains[static_cast<size_t> (n - runStart)] = next;
+                // A glide step that leaves the gate where it was leaves it there for the rest of the
+                // step: the samples after it take the same value without the chain of operations.
+                if (next == gate)
+                {
+                    ++n;
+                    break;
+                }
+                gate = next;
             }
+            std::fill (gains.begin() + (n - runStart), gains.begin() + (to - runStart), gate);
             from = to;
         }
 
