@@ -284,23 +284,28 @@ TEST_F (ArdourHost, ExportsThroughEitherFormatWhatOmbrelRenderRendersWithTheSequ
         const auto made = runArdour ("export-session", format, session, "Quorl Pattern");
         ASSERT_TRUE (made.finished()) << why (made);
         const auto exported = exportOf (session, failure);
-        ASSERT_EQ (exported.getNumSamples(), rolling + expected.getNumSamples()) << failure;
+        ASSERT_EQ (exported.getNumSamples(), tone.getNumSamples()) << failure;
+
+        // Ardour does not always roll after the same number of samples (256 and 272 were seen), so
+        // each export is read from where its own tone starts: the plug-in has no latency, and its
+        // output of silence is silence.
+        int start = 0;
+        while (start < exported.getNumSamples() && exported.getSample (1, start) == 0.0f)
+            ++start;
+        ASSERT_LT (start, 48000) << "the tone never came through";
+        const auto compared = juce::jmin (expected.getNumSamples(), exported.getNumSamples() - start);
 
         auto largest = 0.0f;
         int firstDifference = -1;
         for (int channel = 0; channel < 2; ++channel)
-            for (int n = 0; n < expected.getNumSamples(); ++n)
+            for (int n = 0; n < compared; ++n)
             {
-                const auto difference = std::abs (exported.getSample (channel, rolling + n) - expected.getSample (channel, n));
+                const auto difference = std::abs (exported.getSample (channel, start + n) - expected.getSample (channel, n));
                 if (difference >= 1.0e-4f && (firstDifference < 0 || n < firstDifference))
                     firstDifference = n;
                 largest = std::max (largest, difference);
             }
-        int exportRolling = 0;
-        while (exportRolling < exported.getNumSamples() && exported.getSample (1, exportRolling) == 0.0f)
-            ++exportRolling;
-        EXPECT_LT (largest, 1.0e-4f) << "first at " << firstDifference << "; the tone starts at " << rolling
-                                     << " in the tone's export and at " << exportRolling << " in this one";
+        EXPECT_LT (largest, 1.0e-4f) << "first at " << firstDifference << " of the " << compared << " compared from " << start;
     }
 }
 } // namespace
