@@ -40,59 +40,44 @@ namespace
     }
 } // namespace
 
-/** Everything the chain derives from the settings and the rate. */
-struct ChainCoefficients
+ChainCoefficients::ChainCoefficients (const Settings& settings, float fs) noexcept
 {
-    float intensity, tone, ghost;
-    float driveGain, outputGain;
-    float toneCoefficient, attack, release;
-    float evenAmount, steepness, steepnessNorm, cubicAmount;
-    float ghostHighpass, ghostPhaseStep, ghostSteepness, ghostSteepnessNorm, ghostMix;
-    double offsetFollow;
-    int ghostDelay;
-    bool ghostOn;
+    intensity = clampedOrZero (settings.intensity, 0.0f, 1.0f);
+    tone = clampedOrZero (settings.tone, -1.0f, 1.0f);
+    ghost = clampedOrZero (settings.ghost, 0.0f, 1.0f);
+    const auto fsT = juce::jmax (fs, 1000.0f);
+    // The ghost voice runs at the rate it is given; only a meaningless rate falls back.
+    const auto fsGhost = (std::isfinite (fs) && fs > 0.0f) ? fs : fsT;
 
-    ChainCoefficients (const Settings& settings, float fs) noexcept
-    {
-        intensity = clampedOrZero (settings.intensity, 0.0f, 1.0f);
-        tone = clampedOrZero (settings.tone, -1.0f, 1.0f);
-        ghost = clampedOrZero (settings.ghost, 0.0f, 1.0f);
-        const auto fsT = juce::jmax (fs, 1000.0f);
-        // The ghost voice runs at the rate it is given; only a meaningless rate falls back.
-        const auto fsGhost = (std::isfinite (fs) && fs > 0.0f) ? fs : fsT;
+    const auto driveDb = 2.0f + 28.0f * std::pow (intensity, 1.7f);
+    driveGain = juce::Decibels::decibelsToGain (driveDb);
+    const auto trimDb = std::isfinite (settings.outputTrimDb) ? settings.outputTrimDb : 0.0f;
+    const auto outDb = settings.incantation ? trimDb - 0.36f * driveDb : trimDb;
+    outputGain = juce::jmin (juce::Decibels::decibelsToGain (outDb), std::numeric_limits<float>::max());
 
-        const auto driveDb = 2.0f + 28.0f * std::pow (intensity, 1.7f);
-        driveGain = juce::Decibels::decibelsToGain (driveDb);
-        const auto trimDb = std::isfinite (settings.outputTrimDb) ? settings.outputTrimDb : 0.0f;
-        const auto outDb = settings.incantation ? trimDb - 0.36f * driveDb : trimDb;
-        outputGain = juce::jmin (juce::Decibels::decibelsToGain (outDb), std::numeric_limits<float>::max());
+    const auto cornerHz = tone < 0.0f ? 800.0f - 450.0f * std::abs (tone) : 800.0f;
+    toneCoefficient = std::exp (-twoPi * cornerHz / fsT);
+    attack = std::exp (-1.0f / (0.003f * fsT));
+    release = std::exp (-1.0f / (0.075f * fsT));
 
-        const auto cornerHz = tone < 0.0f ? 800.0f - 450.0f * std::abs (tone) : 800.0f;
-        toneCoefficient = std::exp (-twoPi * cornerHz / fsT);
-        attack = std::exp (-1.0f / (0.003f * fsT));
-        release = std::exp (-1.0f / (0.075f * fsT));
+    evenAmount = tone < 0.0f ? (0.15f + 0.35f * intensity) * 0.45f * std::abs (tone) : 0.0f;
+    steepness = 1.35f + 2.4f * intensity;
+    steepnessNorm = std::tanh (steepness);
+    cubicAmount = 0.08f + 0.25f * intensity + (tone > 0.0f ? 0.35f * tone : 0.0f);
 
-        evenAmount = tone < 0.0f ? (0.15f + 0.35f * intensity) * 0.45f * std::abs (tone) : 0.0f;
-        steepness = 1.35f + 2.4f * intensity;
-        steepnessNorm = std::tanh (steepness);
-        cubicAmount = 0.08f + 0.25f * intensity + (tone > 0.0f ? 0.35f * tone : 0.0f);
+    ghostHighpass = std::exp (-twoPi * 4500.0f / fsGhost);
+    ghostDelay = ghostDelaySamples (fsGhost);
+    ghostPhaseStep = twoPi * (40.0f + 80.0f * intensity) / fsGhost;
+    ghostSteepness = 1.5f + 2.0f * intensity;
+    ghostSteepnessNorm = std::tanh (ghostSteepness);
+    ghostMix = 0.35f * ghost;
+    ghostOn = ghost > 0.001f;
 
-        ghostHighpass = std::exp (-twoPi * 4500.0f / fsGhost);
-        ghostDelay = ghostDelaySamples (fsGhost);
-        ghostPhaseStep = twoPi * (40.0f + 80.0f * intensity) / fsGhost;
-        ghostSteepness = 1.5f + 2.0f * intensity;
-        ghostSteepnessNorm = std::tanh (ghostSteepness);
-        ghostMix = 0.35f * ghost;
-        ghostOn = ghost > 0.001f;
-
-        offsetFollow = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * offsetCornerHz / static_cast<double> (fsT));
-    }
-};
+    offsetFollow = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * offsetCornerHz / static_cast<double> (fsT));
+}
 
 namespace
 {
-    using Coefficients = ChainCoefficients;
-
 
     // A block runs through the chain in pieces, each stage over a whole piece before the next.
     constexpr size_t pieceSize = SaturationEngine::pieceSize;
@@ -223,7 +208,7 @@ namespace
     {
         std::array<float, channelCount> low, env;
 
-        forcedinline void step (const Coefficients& k, const std::array<float*, channelCount>& pieces,
+        forcedinline void step (const ChainCoefficients& k, const std::array<float*, channelCount>& pieces,
                                 std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
         {
             // Every channel's sample is loaded before any is stored: a host may keep its channels a
@@ -263,7 +248,7 @@ namespace
     {
         std::array<float, channelCount> high, phase;
 
-        forcedinline void step (const Coefficients& k, const std::array<float*, channelCount>& pieces,
+        forcedinline void step (const ChainCoefficients& k, const std::array<float*, channelCount>& pieces,
                                 std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
         {
             for (size_t c = 0; c < channelCount; ++c)
@@ -284,7 +269,7 @@ namespace
 
     /** The envelope-dependent drive and the even bend. A loop of its own, apart from the saturator:
         one long dependency chain per sample leaves the processor fewer samples in flight. */
-    forcedinline void drive (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    forcedinline void drive (float* samples, size_t count, const ChainCoefficients& k, const PieceScratch& scratch) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -295,7 +280,7 @@ namespace
     }
 
     /** The normalised tanh and the cubic bend. */
-    forcedinline void saturate (float* samples, size_t count, const Coefficients& k) noexcept
+    forcedinline void saturate (float* samples, size_t count, const ChainCoefficients& k) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -313,7 +298,7 @@ namespace
     }
 
     /** The ghost voice's stateless half: ring modulation, its saturator and the mix. */
-    forcedinline void addGhostVoice (float* samples, size_t count, const Coefficients& k, const PieceScratch& scratch) noexcept
+    forcedinline void addGhostVoice (float* samples, size_t count, const ChainCoefficients& k, const PieceScratch& scratch) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
@@ -590,7 +575,7 @@ private:
 };
 
 SaturationEngine::SaturationEngine()
-    : coefficients (std::make_unique<ChainCoefficients> (Settings {}, 44100.0f)),
+    : coefficients (coefficientSettings, coefficientRate),
       instructionSet (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline)
 {
     for (auto& line : ghostBuffer)
@@ -673,16 +658,13 @@ void SaturationEngine::processOn (InstructionSet set, int levels, juce::dsp::Aud
 
 const ChainCoefficients& SaturationEngine::coefficientsFor (const Settings& settings, float fs) noexcept
 {
-    const auto same = settings.intensity == coefficientSettings.intensity && settings.tone == coefficientSettings.tone
-                   && settings.ghost == coefficientSettings.ghost && settings.incantation == coefficientSettings.incantation
-                   && settings.outputTrimDb == coefficientSettings.outputTrimDb && fs == coefficientRate;
-    if (! same)
+    if (settings != coefficientSettings || fs != coefficientRate)
     {
-        *coefficients = ChainCoefficients (settings, fs);
+        coefficients = ChainCoefficients (settings, fs);
         coefficientSettings = settings;
         coefficientRate = fs;
     }
-    return *coefficients;
+    return coefficients;
 }
 
 bool SaturationEngine::isSupported (InstructionSet set) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainCoefficients.h"
 #include "FactoryPreset.h"
 #include "HalfBandFilters.h"
 #include "Settings.h"
@@ -7,14 +8,10 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <limits>
-#include <memory>
 #include <vector>
 
 namespace quorl::plugins::ombrel
 {
-struct ChainCoefficients;
-
 /** The saturation chain: tone tilt, envelope drive, even and odd bends around a normalised tanh,
     the ghost echo voice, the output gain with its clip at full scale, and the removal of the offset
     the even bend leaves; around it, the framework's half-band filters for 2x, 4x and 8x oversampling,
@@ -111,9 +108,10 @@ private:
     };
 
     bool prepared = false;
-    std::unique_ptr<ChainCoefficients> coefficients;
+    // The coefficients and what they were worked out for.
     Settings coefficientSettings;
-    float coefficientRate = std::numeric_limits<float>::quiet_NaN();
+    float coefficientRate = 44100.0f;
+    ChainCoefficients coefficients;
     std::array<std::array<halfband::LevelState, halfband::numLevels>, numOversamplers> filterStates {};
     OversamplingPieces oversamplingPieces {};
     std::array<float, maxChannels> envelope {};

@@ -10,5 +10,13 @@ struct Settings
     float ghost = 0.0f;
     bool incantation = false;
     float outputTrimDb = 0.0f;
+
+    bool operator== (const Settings& other) const noexcept
+    {
+        return intensity == other.intensity && tone == other.tone && ghost == other.ghost && incantation == other.incantation
+            && outputTrimDb == other.outputTrimDb;
+    }
+
+    bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
 };
 } // namespace quorl::plugins::ombrel
