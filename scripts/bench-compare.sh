@@ -2,11 +2,12 @@
 # Compares the process benchmark of the working tree with that of an earlier commit:
 #   bash scripts/bench-compare.sh REV [ROUNDS] [FILTER]
 # The two programs take turns, ROUNDS times each (5 unless given), in short runs of the rows FILTER
-# picks (a benchmark filter; every row unless given). A row's ratio to the oversampler floor is then
-# read from floor and engine timed within a second or two of each other, so a shared machine's slow
-# spells, which last longer, move both alike; the medians of the runs' ratios settle to about 0.01,
-# where one long run's can wander by 0.2. Each row's median, fastest and slowest ratio are printed
-# for both, and written to out/bench/compare.txt. REV's program is built once into the cache.
+# picks (a benchmark filter; every row unless given), and each row's median, fastest and slowest
+# ratio to the oversampler floor is printed for both, and written to out/bench/compare.txt.
+# On a shared machine a row's ratio moves with the machine's spells, by up to 0.2 (the engine slows
+# more than the floor in a slow spell), and a spell lasts longer than a short run:
+# taking turns puts both programs through the same spells, and while the machine is steady the
+# medians hold to about 0.01. REV's program is built once into the cache.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
