@@ -6,7 +6,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quorl::plugins::ombrel::halfband
 {
@@ -20,9 +22,10 @@ forcedinline Vector load (const Lanes& lanes) noexcept
     return v;
 }
 
-forcedinline void store (Lanes& lanes, Vector v) noexcept
+/** Writes back the lanes of the channels that ran. */
+forcedinline void store (Lanes& lanes, Vector v, size_t channelCount) noexcept
 {
-    std::memcpy (lanes.lane.data(), &v, sizeof v);
+    std::memcpy (lanes.lane.data(), &v, sizeof (float) * 2 * channelCount);
 }
 
 /** Four cascades of allpass sections side by side, as the framework computes each of them. */
@@ -30,6 +33,8 @@ template <int sections>
 struct Cascades
 {
     Vector alpha[sections], state[sections];
+
+    Cascades() = default;
 
     Cascades (const std::array<Lanes, maxSections>& coefficients, const std::array<Lanes, maxSections>& states) noexcept
     {
@@ -52,11 +57,10 @@ struct Cascades
         return input;
     }
 
-    /** Writes back the lanes of the channels that ran. */
     void save (std::array<Lanes, maxSections>& states, size_t channelCount) noexcept
     {
         for (int s = 0; s < sections; ++s)
-            std::memcpy (states[static_cast<size_t> (s)].lane.data(), &state[s], sizeof (float) * 2 * channelCount);
+            store (states[static_cast<size_t> (s)], state[s], channelCount);
     }
 };
 
@@ -71,6 +75,22 @@ inline void snapToZero (LevelState& s, size_t channelCount) noexcept
                     section.lane[lane] = 0.0f;
 }
 
+/** The up filter's input: each channel's sample into both branches. */
+forcedinline Vector upInput (float channel0, float channel1) noexcept
+{
+    return Vector { channel0, channel0, channel1, channel1 };
+}
+
+/** The down filter's sum: in lanes 0 and 2, half the direct output plus the delayed output of the
+    sample before, as the framework sums them; `delayed` keeps this sample's outputs for the next. */
+forcedinline Vector sumDownOutput (Vector& delayed, Vector output) noexcept
+{
+    // Each channel's delayed-path lane moved beside its direct-path lane.
+    const auto previous = __builtin_shufflevector (delayed, delayed, 1, 1, 3, 3);
+    delayed = output;
+    return (previous + output) * 0.5f;
+}
+
 /** The up filter of one stage: each channel's sample into both branches; out come the channel's two
     samples at twice the rate, lane by lane (channel 0 even, channel 0 odd, channel 1 even, channel 1 odd). */
 template <int level>
@@ -78,15 +98,13 @@ struct UpStage : Cascades<upSections (level)>
 {
     UpStage (const LevelCoefficients& k, const LevelState& s) noexcept : Cascades<upSections (level)> (k.up, s.up) {}
 
-    forcedinline Vector step (float channel0, float channel1) noexcept
-    {
-        return this->run (Vector { channel0, channel0, channel1, channel1 });
-    }
+    forcedinline Vector step (Vector input) noexcept { return this->run (input); }
+
+    void save (LevelState& s, size_t channelCount) noexcept { Cascades<upSections (level)>::save (s.up, channelCount); }
 };
 
 /** The down filter of one stage: each channel's even sample into the direct branch, its odd one into
-    the delayed branch; out comes, in lanes 0 and 2, half the direct output plus the delayed output of
-    the sample before, as the framework sums them. */
+    the delayed branch; out comes the sum of sumDownOutput. */
 template <int level>
 struct DownStage : Cascades<downSections (level)>
 {
@@ -97,19 +115,84 @@ struct DownStage : Cascades<downSections (level)>
     {
     }
 
-    forcedinline Vector step (Vector evenOddPairs) noexcept
-    {
-        const auto output = this->run (evenOddPairs);
-        // Each channel's delayed-path lane moved beside its direct-path lane.
-        const auto previous = __builtin_shufflevector (delayed, delayed, 1, 1, 3, 3);
-        delayed = output;
-        return (previous + output) * 0.5f;
-    }
+    forcedinline Vector step (Vector evenOddPairs) noexcept { return sumDownOutput (delayed, this->run (evenOddPairs)); }
 
     void save (LevelState& s, size_t channelCount) noexcept
     {
         Cascades<downSections (level)>::save (s.down, channelCount);
-        std::memcpy (s.downDelayed.lane.data(), &delayed, sizeof (float) * 2 * channelCount);
+        store (s.downDelayed, delayed, channelCount);
     }
+};
+
+/** A stage's up and down filters, for the samples where both run. For two channels each direction
+    fills a vector of its own. For one, each uses two lanes, so both share one vector and one
+    instruction advances both: half the filters' arithmetic. The shorter cascade then starts with
+    sections of coefficient 1, which with a state of 0 pass a sample through exactly. */
+template <int level, size_t channelCount>
+struct UpAndDownStage
+{
+    UpStage<level> up;
+    DownStage<level> down;
+
+    UpAndDownStage (const LevelCoefficients& k, const LevelState& s) noexcept : up (k, s), down (k, s) {}
+
+    /** The up filter's output, as UpStage::step gives it, and the down filter's, as DownStage::step does. */
+    forcedinline std::pair<Vector, Vector> step (Vector upIn, Vector downIn) noexcept { return { up.step (upIn), down.step (downIn) }; }
+
+    void save (LevelState& s) noexcept
+    {
+        up.save (s, channelCount);
+        down.save (s, channelCount);
+    }
+};
+
+template <int level>
+struct UpAndDownStage<level, 1>
+{
+    static constexpr int sections = std::max (upSections (level), downSections (level));
+
+    Cascades<sections> cascades;
+    Vector delayed;
+
+    UpAndDownStage (const LevelCoefficients& k, const LevelState& s) noexcept : delayed (load (s.downDelayed))
+    {
+        const Vector passAlpha { 1.0f, 1.0f, 1.0f, 1.0f }, passState {};
+        for (int i = 0; i < sections; ++i)
+        {
+            const auto up = upSection (i), down = downSection (i);
+            cascades.alpha[i] = join (up < 0 ? passAlpha : load (k.up[static_cast<size_t> (up)]),
+                                      down < 0 ? passAlpha : load (k.down[static_cast<size_t> (down)]));
+            cascades.state[i] = join (up < 0 ? passState : load (s.up[static_cast<size_t> (up)]),
+                                      down < 0 ? passState : load (s.down[static_cast<size_t> (down)]));
+        }
+    }
+
+    forcedinline std::pair<Vector, Vector> step (Vector upIn, Vector downIn) noexcept
+    {
+        const auto samples = cascades.run (join (upIn, downIn));
+        // The up filter's lanes stay where UpStage keeps them; lanes 2 and 3 are never read.
+        return { samples, sumDownOutput (delayed, downHalf (samples)) };
+    }
+
+    void save (LevelState& s) noexcept
+    {
+        for (int i = 0; i < sections; ++i)
+        {
+            if (const auto up = upSection (i); up >= 0)
+                store (s.up[static_cast<size_t> (up)], cascades.state[i], 1);
+            if (const auto down = downSection (i); down >= 0)
+                store (s.down[static_cast<size_t> (down)], downHalf (cascades.state[i]), 1);
+        }
+        store (s.downDelayed, delayed, 1);
+    }
+
+private:
+    // Each direction's own section for section i of the shared cascade, or -1 for a passing one.
+    static constexpr int upSection (int i) { return i - (sections - upSections (level)); }
+    static constexpr int downSection (int i) { return i - (sections - downSections (level)); }
+
+    // The channel's up lanes in lanes 0 and 1, its down lanes in 2 and 3.
+    static forcedinline Vector join (Vector up, Vector down) noexcept { return __builtin_shufflevector (up, down, 0, 1, 4, 5); }
+    static forcedinline Vector downHalf (Vector both) noexcept { return __builtin_shufflevector (both, both, 2, 3, 2, 3); }
 };
 } // namespace quorl::plugins::ombrel::halfband

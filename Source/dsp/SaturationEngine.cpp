@@ -473,8 +473,6 @@ private:
 
         auto& state = states[static_cast<size_t> (level)];
         const auto& coefficients = filterCoefficients[static_cast<size_t> (level)];
-        halfband::UpStage<level> up (coefficients, state);
-        halfband::DownStage<level> down (coefficients, state);
         auto& pieces = engine.oversamplingPieces;
 
         const auto upIn = [&] (size_t i) {
@@ -482,12 +480,12 @@ private:
             {
                 const auto* first = block.getChannelPointer (0) + round * hostPiece;
                 const auto* second = channelCount == 2 ? block.getChannelPointer (channelCount - 1) + round * hostPiece : nullptr;
-                return up.step (first[i], channelCount == 2 ? second[i] : 0.0f);
+                return halfband::upInput (first[i], channelCount == 2 ? second[i] : 0.0f);
             }
             else
             {
                 const auto* pairs = pieces.up[level].data();
-                return up.step (pairs[2 * i], pairs[2 * i + 1]);
+                return halfband::upInput (pairs[2 * i], pairs[2 * i + 1]);
             }
         };
         const auto upOut = [&] (size_t i, halfband::Vector y) {
@@ -523,11 +521,11 @@ private:
                 {
                     const auto second0 = offset.step (1, second[2 * i]);
                     const auto second1 = offset.step (1, second[2 * i + 1]);
-                    return down.step (halfband::Vector { first0, first1, second0, second1 });
+                    return halfband::Vector { first0, first1, second0, second1 };
                 }
                 else
                 {
-                    return down.step (halfband::Vector { first0, first1, 0.0f, 0.0f });
+                    return halfband::Vector { first0, first1, 0.0f, 0.0f };
                 }
             }
             else
@@ -535,7 +533,7 @@ private:
                 // Two pairs, regrouped by channel: each channel's even and odd sample.
                 halfband::Vector pairs;
                 std::memcpy (&pairs, pieces.down[level + 1].data() + 4 * i, sizeof pairs);
-                return down.step (__builtin_shufflevector (pairs, pairs, 0, 2, 1, 3));
+                return __builtin_shufflevector (pairs, pairs, 0, 2, 1, 3);
             }
         };
         const auto downOut = [&] (size_t i, halfband::Vector y) {
@@ -553,19 +551,34 @@ private:
             }
         };
 
+        // The up filter of a piece and the down filter of an earlier one: two independent recursions,
+        // in one vector where both run.
         const auto both = juce::jmin (upCount, downCount);
-        for (size_t i = 0; i < both; ++i)
+        if (both > 0)
         {
-            upOut (i, upIn (i));
-            downOut (i, downIn (i));
+            halfband::UpAndDownStage<level, channelCount> filters (coefficients, state);
+            for (size_t i = 0; i < both; ++i)
+            {
+                const auto [upSamples, downSamples] = filters.step (upIn (i), downIn (i));
+                upOut (i, upSamples);
+                downOut (i, downSamples);
+            }
+            filters.save (state);
         }
-        for (auto i = both; i < upCount; ++i)
-            upOut (i, upIn (i));
-        for (auto i = both; i < downCount; ++i)
-            downOut (i, downIn (i));
-
-        up.save (state.up, channelCount);
-        down.save (state, channelCount);
+        if (both < upCount)
+        {
+            halfband::UpStage<level> up (coefficients, state);
+            for (auto i = both; i < upCount; ++i)
+                upOut (i, up.step (upIn (i)));
+            up.save (state, channelCount);
+        }
+        if (both < downCount)
+        {
+            halfband::DownStage<level> down (coefficients, state);
+            for (auto i = both; i < downCount; ++i)
+                downOut (i, down.step (downIn (i)));
+            down.save (state, channelCount);
+        }
         if constexpr (level == levels - 1)
             offset.save (engine.outputOffset);
 
