@@ -551,8 +551,8 @@ private:
             }
         };
 
-        // The up filter of a piece and the down filter of an earlier one: two independent recursions,
-        // in one vector where both run.
+        // Where both directions run they step together, for one channel in the lanes of one vector;
+        // at a block's first and last rounds one runs alone.
         const auto both = juce::jmin (upCount, downCount);
         if (both > 0)
         {
