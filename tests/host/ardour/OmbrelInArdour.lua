@@ -95,6 +95,17 @@ elseif task == "set-and-save" then
   each_parameter (function (n, label)
     ARDOUR.LuaAPI.set_plugin_insert_param (insert, n, ((n * 7) % 11) / 10)
   end)
+  -- Ardour hands a value set from outside its process thread to that thread, which applies it at
+  -- the start of its next cycle: the values are read once two cycles have ended since.
+  local seen, cycles, started = AudioEngine:processed_samples (), 0, os.time ()
+  while cycles < 2 do
+    assert (os.time () - started < 20, "the engine stopped processing")
+    ARDOUR.LuaAPI.usleep (1000)
+    local now = AudioEngine:processed_samples ()
+    if now ~= seen then
+      seen, cycles = now, cycles + 1
+    end
+  end
   report_values ("set")
   assert (session:save_state ("", false, false, false, false, false) == 0)
 elseif task == "reload" then
