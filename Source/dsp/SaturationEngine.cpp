@@ -86,7 +86,6 @@ namespace
     struct PieceScratch
     {
         std::array<float, pieceSize> envelope; // the envelope follower after each sample
-        std::array<float, pieceSize> carrier;  // the ring modulator's phase, then its sine
         std::array<float, pieceSize> highPassed; // the ghost line's input
         std::array<float, pieceSize> delayed;    // the ghost line's output
     };
@@ -242,26 +241,29 @@ namespace
         }
     };
 
-    /** The ghost voice's high-pass and its ring modulator's phase, into the scratch. */
+    /** The ghost voice's high-pass into the scratch, and its ring modulator's phase into `carrier`. One
+        carrier serves every channel: each channel's would start together and advance by the same
+        step, so its sine is worked out once. */
     template <size_t channelCount>
     struct GhostHighpassAndPhase
     {
-        std::array<float, channelCount> high, phase;
+        std::array<float, channelCount> high;
+        float phase;
 
         forcedinline void step (const ChainCoefficients& k, const std::array<float*, channelCount>& pieces,
-                                std::array<PieceScratch, channelCount>& scratch, size_t n) noexcept
+                                std::array<PieceScratch, channelCount>& scratch, float* carrier, size_t n) noexcept
         {
             for (size_t c = 0; c < channelCount; ++c)
             {
                 const auto y = pieces[c][n];
                 high[c] = high[c] + (1.0f - k.ghostHighpass) * (y - high[c]);
                 scratch[c].highPassed[n] = y - high[c];
-
-                scratch[c].carrier[n] = phase[c];
-                phase[c] += k.ghostPhaseStep;
-                if (phase[c] > twoPi)
-                    phase[c] -= twoPi;
             }
+
+            carrier[n] = phase;
+            phase += k.ghostPhaseStep;
+            if (phase > twoPi)
+                phase -= twoPi;
         }
     };
 
@@ -291,18 +293,19 @@ namespace
 
     /** Turns the carrier's phases into its sines. A loop of its own rather than part of the next one:
         a sine and a tanh in one dependency chain leave the processor fewer samples in flight. */
-    forcedinline void computeCarrier (PieceScratch& scratch, size_t count) noexcept
+    forcedinline void computeCarrier (float* carrier, size_t count) noexcept
     {
         for (size_t n = 0; n < count; ++n)
-            scratch.carrier[n] = accurateSin (scratch.carrier[n]);
+            carrier[n] = accurateSin (carrier[n]);
     }
 
     /** The ghost voice's stateless half: ring modulation, its saturator and the mix. */
-    forcedinline void addGhostVoice (float* samples, size_t count, const ChainCoefficients& k, const PieceScratch& scratch) noexcept
+    forcedinline void addGhostVoice (float* samples, size_t count, const ChainCoefficients& k, const float* carrier,
+                                     const PieceScratch& scratch) noexcept
     {
         for (size_t n = 0; n < count; ++n)
         {
-            auto ring = 2.0f * scratch.carrier[n] * scratch.delayed[n];
+            auto ring = 2.0f * carrier[n] * scratch.delayed[n];
             ring = normalisedTanh (k.ghostSteepness * ring, k.ghostSteepnessNorm);
             samples[n] = samples[n] + k.ghostMix * ring;
         }
@@ -618,6 +621,7 @@ void SaturationEngine::reset()
     for (auto& levels : filterStates)
         levels.fill ({});
 
+    ghostPhase = 0.0f;
     for (int ch = 0; ch < juce::jlimit (1, maxChannels, numChannels); ++ch)
     {
         const auto c = static_cast<size_t> (ch);
@@ -625,7 +629,6 @@ void SaturationEngine::reset()
         toneState[c] = 0.0f;
         ghostWritePosition[c] = 0;
         ghostHighpassState[c] = 0.0f;
-        ghostPhase[c] = 0.0f;
         outputOffset[c] = 0.0;
         std::fill (ghostBuffer[c].begin(), ghostBuffer[c].end(), 0.0f);
     }
@@ -740,6 +743,7 @@ void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float
     const auto k = coefficientsFor (settings, fs);
     // On the stack: of a fixed size, it needs no allocation, before the first prepare or after.
     std::array<PieceScratch, channelCount> scratch;
+    std::array<float, pieceSize> carrier; // the ring modulator's phase, then its sine
 
     TiltAndEnvelope<channelCount> tilt;
     GhostHighpassAndPhase<channelCount> ghost;
@@ -748,8 +752,8 @@ void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float
         tilt.low[c] = toneState[c];
         tilt.env[c] = envelope[c];
         ghost.high[c] = ghostHighpassState[c];
-        ghost.phase[c] = ghostPhase[c];
     }
+    ghost.phase = ghostPhase;
 
     // The tone filter, the envelope and the ghost line depend only on what comes before them, so each
     // piece goes through the chain stage by stage: the stateful stages sample by sample, the costly
@@ -785,20 +789,20 @@ void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float
             const auto both = juce::jmin (count, nextCount);
             for (size_t n = 0; n < both; ++n)
             {
-                ghost.step (k, here, scratch, n);
+                ghost.step (k, here, scratch, carrier.data(), n);
                 tilt.step (k, next, scratch, n);
             }
             for (size_t n = both; n < count; ++n)
-                ghost.step (k, here, scratch, n);
+                ghost.step (k, here, scratch, carrier.data(), n);
 
+            computeCarrier (carrier.data(), count);
             for (size_t c = 0; c < channelCount; ++c)
             {
                 // Not scratch[c]: GCC 12 folds the one- and two-channel operator[] into one and then
                 // warns that the two-channel one reaches past the one-channel array.
                 auto& channelScratch = scratch.data()[c];
                 ghostWritePosition[c] = passThroughLine (ghostBuffer[c], ghostWritePosition[c], k.ghostDelay, channelScratch, count);
-                computeCarrier (channelScratch, count);
-                addGhostVoice (here[c], count, k, channelScratch);
+                addGhostVoice (here[c], count, k, carrier.data(), channelScratch);
             }
         }
         else
@@ -818,7 +822,7 @@ void SaturationEngine::runChain (Pieces& pieces, const Settings& settings, float
         toneState[c] = tilt.low[c];
         envelope[c] = tilt.env[c];
         ghostHighpassState[c] = ghost.high[c];
-        ghostPhase[c] = ghost.phase[c];
     }
+    ghostPhase = ghost.phase;
 }
 } // namespace quorl::plugins::ombrel

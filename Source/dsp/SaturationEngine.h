@@ -120,7 +120,7 @@ private:
     std::array<std::vector<float>, maxChannels> ghostBuffer;
     std::array<int, maxChannels> ghostWritePosition {};
     std::array<float, maxChannels> ghostHighpassState {};
-    std::array<float, maxChannels> ghostPhase {};
+    float ghostPhase = 0.0f; // the ring modulator's carrier, the same for every channel
     std::array<double, maxChannels> outputOffset {}; // what the offset removal takes away
     double sampleRate = 44100.0;
     int numChannels = 2;
