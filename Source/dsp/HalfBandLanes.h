@@ -170,7 +170,8 @@ struct UpAndDownStage<level, 1>
     forcedinline std::pair<Vector, Vector> step (Vector upIn, Vector downIn) noexcept
     {
         const auto samples = cascades.run (join (upIn, downIn));
-        // The up filter's lanes stay where UpStage keeps them; lanes 2 and 3 are never read.
+        // The up filter's lanes stay where UpStage keeps them. Lanes 2 and 3 stand where a second
+        // channel would; with one channel, nothing computed from them is kept.
         return { samples, sumDownOutput (delayed, downHalf (samples)) };
     }
 
