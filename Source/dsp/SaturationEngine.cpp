@@ -475,7 +475,7 @@ private:
         const auto downCount = hostLength (downPiece) << level;
 
         auto& state = states[static_cast<size_t> (level)];
-        const auto& coefficients = filterCoefficients[static_cast<size_t> (level)];
+        const auto& stageCoefficients = filterCoefficients[static_cast<size_t> (level)];
         auto& pieces = engine.oversamplingPieces;
 
         const auto upIn = [&] (size_t i) {
@@ -559,7 +559,7 @@ private:
         const auto both = juce::jmin (upCount, downCount);
         if (both > 0)
         {
-            halfband::UpAndDownStage<level, channelCount> filters (coefficients, state);
+            halfband::UpAndDownStage<level, channelCount> filters (stageCoefficients, state);
             for (size_t i = 0; i < both; ++i)
             {
                 const auto [upSamples, downSamples] = filters.step (upIn (i), downIn (i));
@@ -570,14 +570,14 @@ private:
         }
         if (both < upCount)
         {
-            halfband::UpStage<level> up (coefficients, state);
+            halfband::UpStage<level> up (stageCoefficients, state);
             for (auto i = both; i < upCount; ++i)
                 upOut (i, up.step (upIn (i)));
             up.save (state, channelCount);
         }
         if (both < downCount)
         {
-            halfband::DownStage<level> down (coefficients, state);
+            halfband::DownStage<level> down (stageCoefficients, state);
             for (auto i = both; i < downCount; ++i)
                 downOut (i, down.step (downIn (i)));
             down.save (state, channelCount);

@@ -99,7 +99,7 @@ namespace
 
         struct DecoderDeleter
         {
-            void operator() (FLAC__StreamDecoder* decoder) const { FLAC__stream_decoder_delete (decoder); }
+            void operator() (FLAC__StreamDecoder* toDelete) const { FLAC__stream_decoder_delete (toDelete); }
         };
 
         const juce::String cutShort { damagedOrCutShort };
