@@ -67,7 +67,7 @@ machine_archive() {
         }
         if (enabled && index(suites, " " release " ") > 0) { split(uris, u, /[ \t]+/); print u[1] } }' "$f"
     done
-  } | head -n 1
+  } | awk 'NR == 1' # reads to the end: head would leave the writers a broken pipe under pipefail
 }
 
 # Debian trixie carries JUCE 8; fetch its source package through a private apt configuration so the
