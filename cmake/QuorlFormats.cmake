@@ -52,7 +52,7 @@ add_custom_target(QuorlOmbrel_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/pres
 
 # The LV2 library exports its own entry points, which wrap the framework's client so that the
 # plug-in follows the host's transport and answers patch:Get.
-set(quorl_lv2_sources Source/lv2/Lv2EntryPoint.cpp Source/lv2/Lv2Transport.cpp)
+set(quorl_lv2_sources Source/lv2/Lv2EntryPoint.cpp Source/lv2/Lv2Transport.cpp Source/lv2/AtomBounds.cpp)
 target_sources(QuorlOmbrel_LV2 PRIVATE ${quorl_lv2_sources})
 # The LV2 headers' iteration macros wrap declarations in parentheses.
 set_source_files_properties(${quorl_lv2_sources} TARGET_DIRECTORY QuorlOmbrel_LV2

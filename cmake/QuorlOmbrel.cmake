@@ -85,9 +85,14 @@ target_compile_definitions(QuorlOmbrelInProcess INTERFACE
 pkg_check_modules(QUORL_GUI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa)
 target_link_libraries(QuorlOmbrelInProcess INTERFACE PkgConfig::QUORL_GUI_LIBS)
 
-# The VST3 module exports its own factory, which wraps the framework's so that the controller never
-# calls the host back from inside a state call (Ardour 7 waits on itself there).
-set(quorl_vst3_sources Source/vst3/StateCallRestartDeferral.cpp)
+# The VST3 module exports its own factory, which wraps the framework's so that the component checks a
+# host's state before the framework reads it and the controller never calls Ardour back from inside a
+# state call (Ardour 7 waits on itself there).
+set(quorl_vst3_sources
+    Source/vst3/Vst3EntryPoint.cpp
+    Source/vst3/ComponentFront.cpp
+    Source/vst3/ControllerFront.cpp
+    Source/vst3/Vst3StateFraming.cpp)
 target_sources(QuorlOmbrel_VST3 PRIVATE ${quorl_vst3_sources})
 set_source_files_properties(${quorl_vst3_sources} TARGET_DIRECTORY QuorlOmbrel_VST3
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")

@@ -1,11 +1,13 @@
-// The LV2 library's entry points, wrapped around the framework's LV2 client for two things it leaves
-// out. The client reads the host's musical position only from time:beat and forgets it after each
+// The LV2 library's entry points, wrapped around the framework's LV2 client for three things it leaves
+// out. Whatever the host sends on the atom input is checked before the client or our readers walk
+// it: a sequence with an event that reaches past its end reaches them cut before that event. The client reads the host's musical position only from time:beat and forgets it after each
 // block, while Ardour and jalv send the bar, the beat in the bar and the tempo, and only when the
 // transport changes: here the position is followed from those reports and handed to the processor
 // for every block. And the client reports a value only when it changes, so a host such as Ardour,
 // which learns values only from those reports, would show 0 for the rest: here every parameter's
 // value is sent after activation, after a state restore and after a host's patch:Get. Everything
 // else is the framework's, called as it is.
+#include "AtomBounds.h"
 #include "Lv2Transport.h"
 #include "PluginProcessor.h"
 
@@ -49,9 +51,11 @@ struct Instance
           atomOutput (atomInput + 1),
           patchGet (map.map (map.handle, LV2_PATCH__Get)), patchSet (map.map (map.handle, LV2_PATCH__Set)),
           patchProperty (map.map (map.handle, LV2_PATCH__property)), patchValue (map.map (map.handle, LV2_PATCH__value)),
-          atomObject (map.map (map.handle, LV2_ATOM__Object)), atomBlank (map.map (map.handle, LV2_ATOM__Blank))
+          atomObject (map.map (map.handle, LV2_ATOM__Object)), atomBlank (map.map (map.handle, LV2_ATOM__Blank)),
+          bounds (map)
     {
         lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&map));
+        checkedInput.resize (checkedRoom / sizeof (LV2_Atom_Sequence) + 2);
         for (auto* parameter : p.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             {
@@ -69,22 +73,35 @@ struct Instance
         return false;
     }
 
-    /** Appends a patch:Set for every parameter to what the client wrote, as far as the host's
-        buffer holds them. */
-    void reportEveryValue (LV2_Atom_Sequence& sequence, uint32_t capacity) noexcept
+    /** The host's input as the client and our readers may walk it: the host's own buffer when
+        every event in it is whole, else a copy cut before the first that is not. */
+    const LV2_Atom_Sequence* checked (const LV2_Atom_Sequence& sequence) noexcept
+    {
+        if (bounds.isWhole (sequence))
+            return &sequence;
+        bounds.copyWholePart (sequence, checkedInput.front(), checkedRoom);
+        return &checkedInput.front();
+    }
+
+    /** Appends to what the client wrote a patch:Set for each parameter still to be reported, as many
+        as the host's buffer holds; the rest go out in the next blocks. Like the client's own writer,
+        takes the size the host gave as the whole buffer's, its header included: some hosts count
+        it so, and for the others it only leaves a few bytes unused. */
+    void reportValues (LV2_Atom_Sequence& sequence, uint32_t bufferSize) noexcept
     {
         int64_t lastTime = 0;
         LV2_ATOM_SEQUENCE_FOREACH (&sequence, event)
             lastTime = event->time.frames;
 
-        const auto used = lv2_atom_pad_size (sequence.atom.size);
-        if (capacity <= used)
+        const auto used = uint32_t (sizeof (LV2_Atom)) + lv2_atom_pad_size (sequence.atom.size);
+        if (bufferSize <= used)
             return;
-        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (&sequence.body) + used, capacity - used);
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (&sequence) + used, bufferSize - used);
 
         uint32_t written = 0;
-        for (const auto& [parameter, urid] : parameters)
+        for (; nextToReport < parameters.size(); ++nextToReport)
         {
+            const auto& [parameter, urid] = parameters[nextToReport];
             LV2_Atom_Forge_Frame frame;
             const auto complete = lv2_atom_forge_frame_time (&forge, lastTime) != 0
                                && lv2_atom_forge_object (&forge, &frame, 0, patchSet) != 0
@@ -97,7 +114,7 @@ struct Instance
             lv2_atom_forge_pop (&forge, &frame);
             written = forge.offset;
         }
-        sequence.atom.size = used + written;
+        sequence.atom.size = lv2_atom_pad_size (sequence.atom.size) + written;
     }
 
     struct Reported
@@ -115,6 +132,10 @@ struct Instance
     LV2_Atom_Sequence* output = nullptr;
     LV2_Atom_Forge forge;
     std::vector<Reported> parameters;
+    size_t nextToReport = 0; // parameters from here on are still to be reported
+    quorl::lv2::AtomBounds bounds;
+    static constexpr uint32_t checkedRoom = 64 * 1024;
+    std::vector<LV2_Atom_Sequence> checkedInput; // room for a cut copy of the host's input, made before running
     std::atomic<bool> reportDue { false }; // set by activation and state restores, on the host's main thread
 };
 
@@ -150,19 +171,27 @@ void connectPort (LV2_Handle handle, uint32_t port, void* data)
 void run (LV2_Handle handle, uint32_t samples)
 {
     auto& instance = ours (handle);
-    auto answer = instance.reportDue.exchange (false);
-    if (instance.input != nullptr)
+    if (instance.reportDue.exchange (false))
+        instance.nextToReport = 0;
+
+    const auto* input = instance.input != nullptr ? instance.checked (*instance.input) : nullptr;
+    if (input != nullptr)
     {
-        instance.transport.readBlock (*instance.input);
-        answer = instance.asksForEveryValue (*instance.input) || answer;
+        instance.transport.readBlock (*input);
+        if (instance.asksForEveryValue (*input))
+            instance.nextToReport = 0;
     }
     instance.processor.followLv2HostPosition (instance.transport.blockStart());
 
     // The host gives the output buffer's room in its size; the client overwrites that.
     const auto room = instance.output != nullptr ? instance.output->atom.size : 0u;
+    if (input != instance.input)
+        framework().connect_port (instance.inner, instance.atomInput, const_cast<LV2_Atom_Sequence*> (input));
     framework().run (instance.inner, samples);
-    if (answer && instance.output != nullptr)
-        instance.reportEveryValue (*instance.output, room);
+    if (input != instance.input)
+        framework().connect_port (instance.inner, instance.atomInput, const_cast<LV2_Atom_Sequence*> (instance.input));
+    if (instance.output != nullptr)
+        instance.reportValues (*instance.output, room);
 
     instance.transport.advance (samples);
 }

@@ -4,21 +4,28 @@
 #include <lv2/time/time.h>
 
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace quorl::lv2
 {
 namespace
 {
     LV2_URID mapped (const LV2_URID_Map& map, const char* uri) { return map.map (map.handle, uri); }
+
+    // Beyond these no transport goes; a report past them is damaged, and its value is left out.
+    constexpr double farthestBeat = 4503599627370496.0; // 2^52: whole beats are still exact
+    constexpr double farthestFrame = 9007199254740992.0; // 2^53: every frame is still exact
+    constexpr double fastestSpeed = 64.0, fastestTempo = 100000.0, longestBar = 256.0;
+    constexpr double leastPositive = std::numeric_limits<double>::denorm_min();
 } // namespace
 
 Lv2Transport::Lv2Transport (const LV2_URID_Map& map, double rate)
     : urids { mapped (map, LV2_ATOM__Object),      mapped (map, LV2_ATOM__Blank),       mapped (map, LV2_TIME__Position),
               mapped (map, LV2_TIME__frame),       mapped (map, LV2_TIME__speed),       mapped (map, LV2_TIME__bar),
               mapped (map, LV2_TIME__barBeat),     mapped (map, LV2_TIME__beat),        mapped (map, LV2_TIME__beatUnit),
-              mapped (map, LV2_TIME__beatsPerBar), mapped (map, LV2_TIME__beatsPerMinute),
-              mapped (map, LV2_ATOM__Int),         mapped (map, LV2_ATOM__Long),        mapped (map, LV2_ATOM__Float),
-              mapped (map, LV2_ATOM__Double) },
+              mapped (map, LV2_TIME__beatsPerBar), mapped (map, LV2_TIME__beatsPerMinute) },
+      bounds (map),
       sampleRate (rate)
 {
 }
@@ -35,6 +42,11 @@ void Lv2Transport::readBlock (const LV2_Atom_Sequence& input)
     }
 }
 
+double Lv2Transport::quartersAfter (int64_t samples) const noexcept
+{
+    return anchorQuarters + static_cast<double> (samples) * speed / sampleRate * beatsPerMinute / 60.0 * 4.0 / beatUnit;
+}
+
 void Lv2Transport::readPosition (const LV2_Atom_Object& position, int64_t offset) noexcept
 {
     const LV2_Atom *frameAtom = nullptr, *speedAtom = nullptr, *barAtom = nullptr, *barBeatAtom = nullptr,
@@ -43,38 +55,51 @@ void Lv2Transport::readPosition (const LV2_Atom_Object& position, int64_t offset
                          urids.barBeat, &barBeatAtom, urids.beat, &beatAtom, urids.beatUnit, &beatUnitAtom,
                          urids.beatsPerBar, &beatsPerBarAtom, urids.beatsPerMinute, &tempoAtom, 0);
 
-    // Hosts differ in the number types they send.
-    const auto number = [this] (const LV2_Atom* atom) -> std::optional<double>
+    // Hosts differ in the number types they send; a value outside [low, high] is no value.
+    const auto read = [this] (const LV2_Atom* atom, double low, double high) -> std::optional<double>
     {
-        if (atom == nullptr)
+        double value = 0.0;
+        if (! bounds.readNumber (atom, value) || ! std::isfinite (value) || value < low || value > high)
             return std::nullopt;
-        const auto* body = LV2_ATOM_BODY_CONST (atom);
-        if (atom->type == urids.atomFloat) return *static_cast<const float*> (body);
-        if (atom->type == urids.atomDouble) return *static_cast<const double*> (body);
-        if (atom->type == urids.atomInt) return *static_cast<const int32_t*> (body);
-        if (atom->type == urids.atomLong) return static_cast<double> (*static_cast<const int64_t*> (body));
-        return std::nullopt;
+        return value;
     };
-    const auto finite = [] (std::optional<double> value) { return value.has_value() && std::isfinite (*value); };
 
-    if (const auto v = number (speedAtom); finite (v)) speed = *v;
-    if (const auto v = number (tempoAtom); finite (v) && *v > 0.0) beatsPerMinute = *v;
-    if (const auto v = number (beatsPerBarAtom); finite (v) && *v > 0.0) beatsPerBar = *v;
-    if (const auto v = number (beatUnitAtom); finite (v) && *v >= 1.0 && *v <= 256.0) beatUnit = static_cast<int> (*v);
-    if (const auto v = number (frameAtom); finite (v)) frame = static_cast<int64_t> (*v);
+    // Where the transport is at this report's sample (`offset` samples into the block), under the
+    // speed and tempo it had until now: a report changes what comes after it, not what went before.
+    const auto sinceReport = sinceAnchor + offset;
+    const auto quartersHere = start.has_value() ? quartersAfter (sinceReport) : 0.0;
+    const auto frameHere = anchorFrame + static_cast<int64_t> (std::llround (static_cast<double> (sinceReport) * speed));
+    const auto pace = std::make_tuple (speed, beatsPerMinute, beatUnit);
+
+    if (const auto v = read (speedAtom, -fastestSpeed, fastestSpeed)) speed = *v;
+    if (const auto v = read (tempoAtom, leastPositive, fastestTempo)) beatsPerMinute = *v;
+    if (const auto v = read (beatsPerBarAtom, 1.0 / 64.0, longestBar)) beatsPerBar = *v;
+    if (const auto v = read (beatUnitAtom, 1.0, 256.0)) beatUnit = static_cast<int> (*v);
+    const auto frame = read (frameAtom, -farthestFrame, farthestFrame);
 
     // The beat in the host's unit: from the bar and the beat in it, or else the running beat.
     std::optional<double> beats;
-    if (const auto bar = number (barAtom), barBeat = number (barBeatAtom); finite (bar) && finite (barBeat))
+    const auto bar = read (barAtom, -farthestBeat, farthestBeat), barBeat = read (barBeatAtom, -farthestBeat, farthestBeat);
+    if (bar.has_value() && barBeat.has_value())
         beats = *bar * beatsPerBar + *barBeat;
-    else if (const auto beat = number (beatAtom); finite (beat))
+    else if (const auto beat = read (beatAtom, -farthestBeat, farthestBeat))
         beats = *beat;
-    if (! beats.has_value())
-        return;
-    // The report holds for its own sample, which is `offset` samples into the block.
-    anchorQuarters = *beats * 4.0 / beatUnit;
-    anchorFrame = frame;
-    sinceAnchor = -offset;
+
+    const auto anchorHere = [&] (double quarters)
+    {
+        anchorQuarters = quarters;
+        anchorFrame = frame.has_value() ? static_cast<int64_t> (*frame) : frameHere;
+        sinceAnchor = -offset;
+    };
+    if (beats.has_value())
+        anchorHere (*beats * 4.0 / beatUnit);
+    else if (! start.has_value()) // the very first report, with no musical position: its frame is the only measure
+        anchorHere (frame.value_or (0.0) / sampleRate * beatsPerMinute / 60.0 * 4.0 / beatUnit);
+    else if (pace != std::make_tuple (speed, beatsPerMinute, beatUnit))
+        anchorHere (quartersHere);
+    else if (frame.has_value()) // the musical position runs on untouched, counted from the same anchor
+        anchorFrame = static_cast<int64_t> (*frame) - static_cast<int64_t> (std::llround (static_cast<double> (sinceReport) * speed));
+
     start.emplace();
     publish();
 }
@@ -91,9 +116,8 @@ void Lv2Transport::publish() noexcept
 {
     // Counted in whole samples from the last report and scaled once, as a host computes a block's
     // position from its sample position: no error builds up from block to block.
-    const auto moved = static_cast<double> (sinceAnchor) * speed;
-    const auto quarters = anchorQuarters + moved / sampleRate * beatsPerMinute / 60.0 * 4.0 / beatUnit;
-    const auto atFrame = anchorFrame + static_cast<int64_t> (std::llround (moved));
+    const auto quarters = quartersAfter (sinceAnchor);
+    const auto atFrame = anchorFrame + static_cast<int64_t> (std::llround (static_cast<double> (sinceAnchor) * speed));
 
     auto& info = *start;
     info.setPpqPosition (quarters);
@@ -101,7 +125,7 @@ void Lv2Transport::publish() noexcept
     info.setIsPlaying (speed != 0.0);
     info.setTimeInSamples (atFrame);
     info.setTimeInSeconds (static_cast<double> (atFrame) / sampleRate);
-    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { static_cast<int> (beatsPerBar), beatUnit });
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { std::max (1, static_cast<int> (std::lround (beatsPerBar))), beatUnit });
     const auto quartersPerBar = beatsPerBar * 4.0 / beatUnit;
     info.setPpqPositionOfLastBarStart (std::floor (quarters / quartersPerBar) * quartersPerBar);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtomBounds.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <lv2/atom/atom.h>
@@ -10,15 +12,17 @@
 namespace quorl::lv2
 {
 /** The host's transport as an LV2 host tells it: a time:Position object whenever the transport
-    changes (start, stop, relocation, tempo), with the bar, the beat in the bar and the tempo, and
-    nothing in between. Keeps the position running between those reports, one block at a time, and
-    gives the position at the start of each block in quarter notes, as the VST3 host gives it. */
+    changes (start, stop, relocation, tempo), with some of the frame, the speed, the bar, the beat in
+    the bar, the running beat and the tempo, and nothing in between. Keeps the position running
+    between those reports, one block at a time, and gives the position at the start of each block
+    in quarter notes, as the VST3 host gives it. A report that carries no musical position moves on
+    from where the transport is; values no transport can have are ignored. */
 class Lv2Transport
 {
 public:
     Lv2Transport (const LV2_URID_Map& map, double sampleRate);
 
-    /** Reads every time:Position in this block's input; others are left alone. */
+    /** Reads every time:Position in this block's input, whose events must be whole; others are left alone. */
     void readBlock (const LV2_Atom_Sequence& input);
 
     /** Where the block starts; nothing until the host has said where its transport is. */
@@ -30,20 +34,21 @@ public:
 private:
     void readPosition (const LV2_Atom_Object& position, int64_t offset) noexcept;
     void publish() noexcept;
+    double quartersAfter (int64_t samples) const noexcept;
 
     struct Urids
     {
-        LV2_URID object, blank, position, frame, speed, bar, barBeat, beat, beatUnit, beatsPerBar, beatsPerMinute,
-            atomInt, atomLong, atomFloat, atomDouble;
+        LV2_URID object, blank, position, frame, speed, bar, barBeat, beat, beatUnit, beatsPerBar, beatsPerMinute;
     };
 
     const Urids urids;
+    const AtomBounds bounds;
     const double sampleRate;
 
     // The last report, and how many samples the transport has run past it.
     double anchorQuarters = 0.0, beatsPerMinute = 120.0, speed = 0.0, beatsPerBar = 4.0;
     int beatUnit = 4;
-    int64_t frame = 0, anchorFrame = 0, sinceAnchor = 0;
+    int64_t anchorFrame = 0, sinceAnchor = 0;
     std::optional<juce::AudioPlayHead::PositionInfo> start;
 };
 } // namespace quorl::lv2

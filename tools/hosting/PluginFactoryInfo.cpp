@@ -1,5 +1,7 @@
 #include "PluginFactoryInfo.h"
 
+#include "Vst3Module.h"
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wsign-conversion", "-Wunused-parameter")
 #include <pluginterfaces/base/ipluginbase.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -19,8 +21,6 @@ namespace
     #error "Unknown VST3 architecture folder for this platform"
    #endif
 
-    using ModuleEntryFunction = bool (*) (void*);
-    using ModuleExitFunction = bool (*)();
     using GetFactoryFunction = Steinberg::IPluginFactory* (*)();
 
     template <size_t size>
@@ -35,36 +35,6 @@ namespace
                  fromFixed (info.vendor), fromFixed (info.version), fromFixed (info.sdkVersion),
                  static_cast<int> (info.cardinality) };
     }
-
-    /** ModuleEntry before anything else and ModuleExit last, as the VST3 module contract on Linux asks. */
-    class EnteredModule
-    {
-    public:
-        explicit EnteredModule (const juce::File& binary)
-        {
-            if (! library.open (binary.getFullPathName()))
-                return;
-
-            const auto entry = reinterpret_cast<ModuleEntryFunction> (library.getFunction ("ModuleEntry"));
-            exit = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ModuleExit"));
-            entered = entry != nullptr && exit != nullptr && entry (library.getNativeHandle());
-        }
-
-        ~EnteredModule()
-        {
-            if (entered)
-                exit();
-        }
-
-        bool isOpen() const noexcept { return library.getNativeHandle() != nullptr; }
-        bool isEntered() const noexcept { return entered; }
-        void* getFunction (const char* name) { return library.getFunction (name); }
-
-    private:
-        juce::DynamicLibrary library;
-        ModuleExitFunction exit = nullptr;
-        bool entered = false;
-    };
 
     template <typename Interface>
     struct Released

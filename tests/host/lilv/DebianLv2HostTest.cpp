@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lv2/time/time.h>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -124,8 +126,31 @@ TEST_F (DebianLv2Host, ReportsEveryParameterValueAfterAPresetIsRestored)
         EXPECT_NEAR (found->second, value, 1.0e-5f) << id;
     }
 }
-// Hosts report their transport only when it changes, as the bar, the beat in the bar and the
-// tempo; the sequencer must still gate on the very samples the VST3 gates on.
+/** A time:Position with only the given numbers, each in the type a host may send it in. */
+HostMessage positionWith (int frame, std::vector<std::pair<const char*, double>> doubles, std::vector<std::pair<const char*, std::int64_t>> longs)
+{
+    return HostMessage::custom (frame, [doubles, longs] (LV2_Atom_Forge& forge, const std::function<LV2_URID (const char*)>& map)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object (&forge, &object, 0, map (LV2_TIME__Position));
+        for (const auto& [key, value] : longs)
+        {
+            lv2_atom_forge_key (&forge, map (key));
+            lv2_atom_forge_long (&forge, value);
+        }
+        for (const auto& [key, value] : doubles)
+        {
+            lv2_atom_forge_key (&forge, map (key));
+            lv2_atom_forge_double (&forge, value);
+        }
+        lv2_atom_forge_pop (&forge, &object);
+    });
+}
+
+// Hosts report their transport only when it changes, each in its own words: the bar and the beat
+// in it (Ardour, jalv with JACK's bar and beat), the running beat alone, both at odds, or only the
+// frame and the speed (jalv when JACK has no bar and beat). The sequencer must still gate on the
+// very samples the VST3 gates on, rolling from the first bar at 120 BPM.
 TEST_F (DebianLv2Host, SequencerFollowsATransportReportedOnlyWhenItChangesAsTheVst3Does)
 {
     FloatWav sine { 2, 48000, {} };
@@ -138,27 +163,57 @@ TEST_F (DebianLv2Host, SequencerFollowsATransportReportedOnlyWhenItChangesAsTheV
                                                     { "step3", 1.0f }, { "step5", 1.0f }, { "step6", 1.0f }, { "step12", 1.0f } };
     std::vector<std::string> command { QUORL_RENDER_TOOL, "--bundle", QUORL_BUNDLE_PATH, "--preset", "Spell Fire", "--block", "512",
                                        "--tempo", "120", "--float", path ("sine.wav"), "-o", path ("vst3.wav") };
-    std::vector<HostMessage> messages;
+    std::vector<HostMessage> settings;
     for (const auto& [id, value] : pattern)
     {
         command.insert (command.end(), { "--set", std::string (id) + "=" + std::to_string (value) });
-        messages.push_back (HostMessage::setting (0, id, value));
+        settings.push_back (HostMessage::setting (0, id, value));
     }
     ASSERT_EQ (runToCompletion (command, {}, path ("render.txt")), 0) << readText (path ("render.txt"));
     const auto fromVst3 = readFloatWav (path ("vst3.wav"));
 
-    // Rolling from the first bar at 120 BPM, said once, at the first frame.
-    messages.push_back (HostMessage::rolling (0, 0, 0.0, 120.0));
+    const std::pair<const char*, std::vector<HostMessage>> reports[] {
+        { "the bar and the beat in it, once", { HostMessage::rolling (0, 0, 0.0, 120.0) } },
+        { "the running beat alone", { positionWith (0, { { LV2_TIME__beat, 0.0 }, { LV2_TIME__speed, 1.0 }, { LV2_TIME__beatsPerMinute, 120.0 } }, {}) } },
+        { "the bar and the running beat at odds",
+          { positionWith (0, { { LV2_TIME__barBeat, 0.0 }, { LV2_TIME__beat, 7.0 }, { LV2_TIME__speed, 1.0 }, { LV2_TIME__beatsPerMinute, 120.0 } },
+                          { { LV2_TIME__bar, 0 } }) } },
+        { "only the frame and the speed, twice",
+          { positionWith (0, { { LV2_TIME__speed, 1.0 } }, { { LV2_TIME__frame, 0 } }),
+            positionWith (48000 + 100, { { LV2_TIME__speed, 1.0 } }, { { LV2_TIME__frame, 48000 + 100 } }) } },
+        { "the tempo again without a position, mid-block",
+          { HostMessage::rolling (0, 0, 0.0, 120.0), positionWith (30000 + 77, { { LV2_TIME__beatsPerMinute, 120.0 } }, {}) } },
+    };
+    for (const auto& [what, positions] : reports)
+    {
+        SCOPED_TRACE (what);
+        auto messages = settings;
+        messages.insert (messages.end(), positions.begin(), positions.end());
+        std::string error;
+        const auto fromLilv = renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Spell Fire", sine, 512, error, nullptr, messages);
+        ASSERT_TRUE (error.empty()) << error;
 
+        ASSERT_EQ (fromLilv.samples.size(), fromVst3.samples.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < fromLilv.samples.size(); ++i)
+            differing += fromLilv.samples[i] != fromVst3.samples[i] ? 1 : 0;
+        EXPECT_EQ (differing, 0u) << "of " << fromLilv.samples.size() << " samples";
+    }
+}
+
+// Some hosts count the atom's header in the room they give; the reports must stay inside it, and
+// those that do not fit must follow in the next blocks.
+TEST_F (DebianLv2Host, AnswersEveryValueWithinARoomCountedWithItsHeader)
+{
+    const FloatWav silence { 2, 48000, std::vector<float> (2 * 8192, 0.0f) };
+    Reports reports;
+    reports.fromFrame = 2048;
+    reports.outputRoom = 1024; // about a dozen reports a block
     std::string error;
-    const auto fromLilv = renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Spell Fire", sine, 512, error, nullptr, messages);
+    renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Tape Kiss", silence, 512, error, &reports, { HostMessage::request (3000) });
     ASSERT_TRUE (error.empty()) << error;
-
-    ASSERT_EQ (fromLilv.samples.size(), fromVst3.samples.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < fromLilv.samples.size(); ++i)
-        differing += fromLilv.samples[i] != fromVst3.samples[i] ? 1 : 0;
-    EXPECT_EQ (differing, 0u) << "of " << fromLilv.samples.size() << " samples";
+    EXPECT_EQ (reports.values.size(), 40u);
+    EXPECT_NEAR (reports.values[std::string (pluginUri) + ":intensity"], 0.58f, 1.0e-6f);
 }
 
 // A host asks with patch:Get when it opens its controls; the answer is every value, at that moment.

@@ -111,6 +111,9 @@ namespace
                 case HostMessage::Kind::get:
                     lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Get));
                     break;
+                case HostMessage::Kind::custom:
+                    message.write (forge, [&urids] (const char* uri) { return urids.map (uri); });
+                    continue;
                 case HostMessage::Kind::position:
                     lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_TIME__Position));
                     lv2_atom_forge_key (&forge, urids.map (LV2_TIME__frame));
@@ -289,11 +292,20 @@ FloatWav renderWithLilv (const std::string& bundle, const std::string& pluginUri
         if (atomInput != nullptr)
             writeMessages (*atomInput, atomCapacity, urids, pluginUri, messages, start, length);
 
-        // The plug-in's room to answer, given back before every run.
+        // The plug-in's room to answer, given back before every run, with a mark after it.
+        const auto room = reports != nullptr && reports->outputRoom != 0 ? reports->outputRoom
+                                                                          : static_cast<std::uint32_t> (atomCapacity - sizeof (LV2_Atom));
         for (auto* atom : atomOutputs)
-            *atom = { static_cast<std::uint32_t> (atomCapacity - sizeof (LV2_Atom)), urids.map (LV2_ATOM__Chunk) };
+        {
+            std::memset (reinterpret_cast<char*> (atom) + room, 0xab, atomCapacity - room);
+            *atom = { room, urids.map (LV2_ATOM__Chunk) };
+        }
 
         lilv_instance_run (instance.get(), static_cast<std::uint32_t> (length));
+        for (const auto* atom : atomOutputs)
+            for (auto at = room; at < atomCapacity; ++at)
+                if (reinterpret_cast<const unsigned char*> (atom)[at] != 0xab)
+                    return fail ("the plug-in wrote past its output's room, at byte " + std::to_string (at));
         if (reports != nullptr && start + length > reports->fromFrame)
             for (const auto* atom : atomOutputs)
                 collectReports (*atom, urids, reports->values);

@@ -2,7 +2,10 @@
 
 #include "FloatWav.h"
 
+#include <lv2/atom/forge.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,13 +19,24 @@ namespace quorl::test
     beat in the bar and the tempo, only when the transport changes). */
 struct HostMessage
 {
-    enum class Kind { set, get, position };
+    enum class Kind { set, get, position, custom };
     Kind kind = Kind::set;
     int frame = 0;
     std::string property; // set: the parameter's id
     float value = 0.0f;   // set
     double speed = 1.0, barBeat = 0.0, beatsPerMinute = 120.0; // position
     std::int64_t bar = 0, hostFrame = 0;                       // position
+    // custom: writes the event's body itself, with the host's URID map, whatever a host may send
+    std::function<void (LV2_Atom_Forge&, const std::function<LV2_URID (const char*)>&)> write;
+
+    static HostMessage custom (int frame, decltype (write) writeBody)
+    {
+        HostMessage m;
+        m.kind = Kind::custom;
+        m.frame = frame;
+        m.write = std::move (writeBody);
+        return m;
+    }
 
     static HostMessage setting (int frame, std::string id, float v)
     {
@@ -64,6 +78,9 @@ struct Reports
 {
     int fromFrame = 0;
     std::map<std::string, float> values;
+    /** The room a host gives the plug-in's output, counted as a host that includes the atom's
+        header counts it (0: a roomy buffer). Writing past it fails the render. */
+    std::uint32_t outputRoom = 0;
 };
 
 /** Plays `input` through an LV2 plug-in as a bare command-line host built on Debian's lilv does:
