@@ -248,13 +248,15 @@ TEST (Vst3InArdour, IsNeverCalledBackForAStateAndReadsItsValuesAtOnce)
     ASSERT_EQ (ardour.setComponentState (half), Steinberg::kResultOk);
     ASSERT_EQ (ardour.tellControllerComponentState (half), Steinberg::kResultOk);
     EXPECT_NE (ardour.normalisedValues(), before) << "the new intensity is there when the call returns";
-    ardour.dropHandlerAndTerminateController();
 
-    // A restart held back would arrive within a few milliseconds; this only watches for one.
+    // A restart held back would arrive within a few milliseconds, from the plug-in's own thread;
+    // this only watches for one, while the handler is still there to receive it.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
     while (ardour.restartsSeen() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     EXPECT_EQ (ardour.restartsSeen(), 0);
+    EXPECT_EQ (ardour.restartsFromOtherThreads(), 0);
+    ardour.dropHandlerAndTerminateController();
 }
 
 TEST (Vst3InOtherHosts, GetTheRestartInsideTheStateCallOnTheirOwnThread)
