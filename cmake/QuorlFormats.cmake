@@ -1,22 +1,6 @@
-# What the LV2 plug-in and the standalone app need beyond juce_add_plugin: the standalone's own
-# application class, and the factory presets as files that hosts' preset browsers read.
-
-# The framework's standalone app would stay silent without an audio device and die on SIGTERM.
-set(quorl_standalone_sources
-    Source/standalone/StandaloneApp.cpp Source/standalone/DesktopScale.cpp Source/standalone/MessageLookAndFeel.cpp)
-target_sources(QuorlOmbrel_Standalone PRIVATE ${quorl_standalone_sources})
-target_compile_definitions(QuorlOmbrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
-set_source_files_properties(${quorl_standalone_sources} TARGET_DIRECTORY QuorlOmbrel_Standalone
-    PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
-# The desktop's scale is read from its XSETTINGS manager, which the framework does not look at.
-pkg_check_modules(QUORL_STANDALONE_X11 REQUIRED IMPORTED_TARGET x11)
-target_link_libraries(QuorlOmbrel_Standalone PRIVATE PkgConfig::QUORL_STANDALONE_X11)
-
-# The standalone app offers JACK (and PipeWire's JACK), as Linux musicians run it. Only the device
-# module's own source needs to know: the framework loads libjack when the app runs, and the rest of
-# the shared code compiles as before.
-set_property(SOURCE "${JUCE_DIR}/modules/juce_audio_devices/juce_audio_devices.cpp" TARGET_DIRECTORY QuorlOmbrel
-    APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+# What the LV2 plug-in and the standalone app need beyond juce_add_plugin: the factory presets as
+# files that hosts' preset browsers read, and the standalone's own application class where the build
+# makes the app.
 
 # Debian's JUCE defines a default LV2 URI before the client reads the one juce_add_plugin wrote, so
 # the client and the preset writer get ours directly.
@@ -60,3 +44,22 @@ set_source_files_properties(${quorl_lv2_sources} TARGET_DIRECTORY QuorlOmbrel_LV
 set_property(SOURCE "${JUCE_DIR}/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
     TARGET_DIRECTORY QuorlOmbrel_LV2
     APPEND PROPERTY COMPILE_DEFINITIONS lv2_descriptor=quorlFrameworkLv2Descriptor lv2ui_descriptor=quorlFrameworkLv2UiDescriptor)
+
+if(TARGET QuorlOmbrel_Standalone)
+    # The framework's standalone app would stay silent without an audio device and die on SIGTERM.
+    set(quorl_standalone_sources
+        Source/standalone/StandaloneApp.cpp Source/standalone/DesktopScale.cpp Source/standalone/MessageLookAndFeel.cpp)
+    target_sources(QuorlOmbrel_Standalone PRIVATE ${quorl_standalone_sources})
+    target_compile_definitions(QuorlOmbrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    set_source_files_properties(${quorl_standalone_sources} TARGET_DIRECTORY QuorlOmbrel_Standalone
+        PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
+    # The desktop's scale is read from its XSETTINGS manager, which the framework does not look at.
+    pkg_check_modules(QUORL_STANDALONE_X11 REQUIRED IMPORTED_TARGET x11)
+    target_link_libraries(QuorlOmbrel_Standalone PRIVATE PkgConfig::QUORL_STANDALONE_X11)
+
+    # The standalone app offers JACK (and PipeWire's JACK), as Linux musicians run it. Only the device
+    # module's own source needs to know: the framework loads libjack when the app runs, and the rest of
+    # the shared code compiles as before.
+    set_property(SOURCE "${JUCE_DIR}/modules/juce_audio_devices/juce_audio_devices.cpp" TARGET_DIRECTORY QuorlOmbrel
+        APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+endif()
