@@ -7,7 +7,7 @@ bash "$QUORL_ROOT/scripts/bootstrap.sh"
 
 seconds="${1:-600}"; shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(state_fuzzer preset_fuzzer process_fuzzer xml_guard_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(state_fuzzer preset_fuzzer process_fuzzer xml_guard_fuzzer vst3_state_fuzzer lv2_run_fuzzer)
 
 quorl_build "$BUILD_DIR-asan" -DQUORL_SANITIZE=address -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQUORL_BUILD_BENCH=OFF -- "${targets[@]}"

@@ -2,8 +2,6 @@
 
 #include <lv2/atom/util.h>
 
-#include <algorithm>
-#include <cstring>
 
 namespace quorl::lv2
 {
@@ -13,8 +11,6 @@ namespace
 
     // Values nest objects only as deep as a host's messages do; deeper ones are not ours to read.
     constexpr int deepestObject = 8;
-
-    uint32_t padded (uint32_t size) noexcept { return (size + 7u) & ~7u; }
 } // namespace
 
 AtomBounds::AtomBounds (const LV2_URID_Map& map)
@@ -72,31 +68,6 @@ bool AtomBounds::isWhole (const LV2_Atom_Sequence& sequence) const noexcept
 {
     return sequence.atom.type == sequenceType && sequence.atom.size >= sizeof (LV2_Atom_Sequence_Body)
         && wholeLength (sequence) == sequence.atom.size - sizeof (LV2_Atom_Sequence_Body);
-}
-
-void AtomBounds::copyWholePart (const LV2_Atom_Sequence& sequence, LV2_Atom_Sequence& into, uint32_t room) const noexcept
-{
-    into.atom.type = sequenceType;
-    into.atom.size = sizeof (LV2_Atom_Sequence_Body);
-    into.body = sequence.atom.size >= sizeof (LV2_Atom_Sequence_Body) ? sequence.body : LV2_Atom_Sequence_Body { 0, 0 };
-    if (room < sizeof (LV2_Atom_Sequence_Body))
-        return;
-
-    // Whole events only, as many as fit.
-    const auto* events = reinterpret_cast<const uint8_t*> (&sequence.body + 1);
-    const auto whole = wholeLength (sequence);
-    const auto space = room - uint32_t (sizeof (LV2_Atom_Sequence_Body));
-    uint32_t at = 0;
-    while (at < whole)
-    {
-        const auto& event = *reinterpret_cast<const LV2_Atom_Event*> (events + at);
-        const auto size = std::min (whole - at, uint32_t (sizeof (LV2_Atom_Event)) + padded (event.body.size));
-        if (size > space - at)
-            break;
-        at += size;
-    }
-    std::memcpy (&into.body + 1, events, at);
-    into.atom.size += at;
 }
 
 bool AtomBounds::readNumber (const LV2_Atom* atom, double& value) const noexcept

@@ -1,6 +1,7 @@
 // The LV2 library's entry points, wrapped around the framework's LV2 client for three things it leaves
 // out. Whatever the host sends on the atom input is checked before the client or our readers walk
-// it: a sequence with an event that reaches past its end reaches them cut before that event. The client reads the host's musical position only from time:beat and forgets it after each
+// it: a sequence with an event that reaches past its end reaches them cut before that event, and the
+// client is spared what its reader would turn into numbers its types cannot hold. The client reads the host's musical position only from time:beat and forgets it after each
 // block, while Ardour and jalv send the bar, the beat in the bar and the tempo, and only when the
 // transport changes: here the position is followed from those reports and handed to the processor
 // for every block. And the client reports a value only when it changes, so a host such as Ardour,
@@ -17,10 +18,13 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,10 +56,12 @@ struct Instance
           patchGet (map.map (map.handle, LV2_PATCH__Get)), patchSet (map.map (map.handle, LV2_PATCH__Set)),
           patchProperty (map.map (map.handle, LV2_PATCH__property)), patchValue (map.map (map.handle, LV2_PATCH__value)),
           atomObject (map.map (map.handle, LV2_ATOM__Object)), atomBlank (map.map (map.handle, LV2_ATOM__Blank)),
-          bounds (map)
+          timePosition (map.map (map.handle, LV2_TIME__Position)), atomFloat (map.map (map.handle, LV2_ATOM__Float)),
+          atomDouble (map.map (map.handle, LV2_ATOM__Double)), bounds (map)
     {
         lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&map));
         checkedInput.resize (checkedRoom / sizeof (LV2_Atom_Sequence) + 2);
+        frameworkInput.resize (checkedInput.size());
         for (auto* parameter : p.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             {
@@ -73,14 +79,53 @@ struct Instance
         return false;
     }
 
-    /** The host's input as the client and our readers may walk it: the host's own buffer when
-        every event in it is whole, else a copy cut before the first that is not. */
+    /** The host's input as our readers may walk it: the host's own buffer when every event in it is
+        whole, else a copy cut before the first that is not. */
     const LV2_Atom_Sequence* checked (const LV2_Atom_Sequence& sequence) noexcept
     {
         if (bounds.isWhole (sequence))
             return &sequence;
-        bounds.copyWholePart (sequence, checkedInput.front(), checkedRoom);
+        bounds.copyWholePart (sequence, checkedInput.front(), checkedRoom, [] (const LV2_Atom_Event&) { return true; });
         return &checkedInput.front();
+    }
+
+    /** Whether the client may read this event. Its reader casts the numbers of a time:Position to
+        ints and of a patch:Set's value to a float whatever their size; the transport is ours to
+        follow, and a value no float holds is no value. */
+    bool clientMayRead (const LV2_Atom_Event& event) const noexcept
+    {
+        if (event.body.type != atomObject && event.body.type != atomBlank)
+            return true;
+        const auto& object = reinterpret_cast<const LV2_Atom_Object&> (event.body);
+        if (object.body.otype == timePosition)
+            return false;
+        if (object.body.otype != patchSet)
+            return true;
+
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (&object, patchValue, &value, 0);
+        if (value == nullptr)
+            return true;
+        if (value->type == atomDouble && value->size == sizeof (double))
+        {
+            const auto number = reinterpret_cast<const LV2_Atom_Double*> (value)->body;
+            return std::isfinite (number) && std::abs (number) <= std::numeric_limits<float>::max();
+        }
+        if (value->type == atomFloat && value->size == sizeof (float))
+            return std::isfinite (reinterpret_cast<const LV2_Atom_Float*> (value)->body);
+        return true;
+    }
+
+    /** The whole input as the client may read it: the same, or a copy without what it may not. */
+    const LV2_Atom_Sequence* forClient (const LV2_Atom_Sequence& whole) noexcept
+    {
+        auto allReadable = true;
+        LV2_ATOM_SEQUENCE_FOREACH (&whole, event)
+            allReadable = allReadable && clientMayRead (*event);
+        if (allReadable)
+            return &whole;
+        bounds.copyWholePart (whole, frameworkInput.front(), checkedRoom, [this] (const LV2_Atom_Event& event) { return clientMayRead (event); });
+        return &frameworkInput.front();
     }
 
     /** Appends to what the client wrote a patch:Set for each parameter still to be reported, as many
@@ -127,7 +172,7 @@ struct Instance
     QuorlAudioProcessor& processor;
     quorl::lv2::Lv2Transport transport;
     const uint32_t atomInput, atomOutput;
-    const LV2_URID patchGet, patchSet, patchProperty, patchValue, atomObject, atomBlank;
+    const LV2_URID patchGet, patchSet, patchProperty, patchValue, atomObject, atomBlank, timePosition, atomFloat, atomDouble;
     const LV2_Atom_Sequence* input = nullptr;
     LV2_Atom_Sequence* output = nullptr;
     LV2_Atom_Forge forge;
@@ -135,7 +180,8 @@ struct Instance
     size_t nextToReport = 0; // parameters from here on are still to be reported
     quorl::lv2::AtomBounds bounds;
     static constexpr uint32_t checkedRoom = 64 * 1024;
-    std::vector<LV2_Atom_Sequence> checkedInput; // room for a cut copy of the host's input, made before running
+    // Room for a cut copy of the host's input and for what the client may read of it, made before running.
+    std::vector<LV2_Atom_Sequence> checkedInput, frameworkInput;
     std::atomic<bool> reportDue { false }; // set by activation and state restores, on the host's main thread
 };
 
@@ -185,10 +231,11 @@ void run (LV2_Handle handle, uint32_t samples)
 
     // The host gives the output buffer's room in its size; the client overwrites that.
     const auto room = instance.output != nullptr ? instance.output->atom.size : 0u;
-    if (input != instance.input)
-        framework().connect_port (instance.inner, instance.atomInput, const_cast<LV2_Atom_Sequence*> (input));
+    const auto* clientInput = input != nullptr ? instance.forClient (*input) : nullptr;
+    if (clientInput != instance.input)
+        framework().connect_port (instance.inner, instance.atomInput, const_cast<LV2_Atom_Sequence*> (clientInput));
     framework().run (instance.inner, samples);
-    if (input != instance.input)
+    if (clientInput != instance.input)
         framework().connect_port (instance.inner, instance.atomInput, const_cast<LV2_Atom_Sequence*> (instance.input));
     if (instance.output != nullptr)
         instance.reportValues (*instance.output, room);

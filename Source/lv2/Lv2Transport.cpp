@@ -78,12 +78,35 @@ void Lv2Transport::readPosition (const LV2_Atom_Object& position, int64_t offset
     const auto frame = read (frameAtom, -farthestFrame, farthestFrame);
 
     // The beat in the host's unit: from the bar and the beat in it, or else the running beat.
+    // Qtractor sends instead, once per beat from the start of the block where that beat began, the
+    // beat where the bar starts as barBeat and the whole beat in the bar, counted from 1, as beat:
+    // such a report says which beat the transport is in, not where in it.
     std::optional<double> beats;
-    const auto bar = read (barAtom, -farthestBeat, farthestBeat), barBeat = read (barBeatAtom, -farthestBeat, farthestBeat);
-    if (bar.has_value() && barBeat.has_value())
+    auto wholeBeatOnly = false;
+    const auto bar = read (barAtom, -farthestBeat, farthestBeat), barBeat = read (barBeatAtom, -farthestBeat, farthestBeat),
+               beat = read (beatAtom, -farthestBeat, farthestBeat);
+    const auto isWhole = [] (double v) { return v == std::floor (v); };
+    if (bar.has_value() && barBeat.has_value() && beat.has_value() && *beat != *bar * beatsPerBar + *barBeat
+        && isWhole (*barBeat) && isWhole (*beat) && *beat >= 1.0 && *beat <= std::ceil (beatsPerBar))
+    {
+        beats = *barBeat + *beat - 1.0;
+        wholeBeatOnly = true;
+    }
+    else if (bar.has_value() && barBeat.has_value())
         beats = *bar * beatsPerBar + *barBeat;
-    else if (const auto beat = read (beatAtom, -farthestBeat, farthestBeat))
+    else if (beat.has_value())
         beats = *beat;
+
+    if (wholeBeatOnly)
+    {
+        // The transport already in that beat runs on; else, where the frame says it is in the beat,
+        // when the frame at this tempo falls in it.
+        const auto unitsHere = quartersHere * std::get<2> (pace) / 4.0;
+        if (start.has_value() && std::floor (unitsHere) == *beats)
+            beats.reset();
+        else if (const auto fromFrame = frame.value_or (-1.0) / sampleRate * beatsPerMinute / 60.0; std::floor (fromFrame) == *beats)
+            beats = fromFrame;
+    }
 
     const auto anchorHere = [&] (double quarters)
     {

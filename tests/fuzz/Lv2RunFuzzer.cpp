@@ -83,7 +83,8 @@ struct Host
         size = std::min (size, room);
         sequence.atom = { uint32_t (sizeof (LV2_Atom_Sequence_Body) + size), urids.map (LV2_ATOM__Sequence) };
         sequence.body = { 0, 0 };
-        std::memcpy (&sequence + 1, events, size);
+        if (size > 0)
+            std::memcpy (&sequence + 1, events, size);
         *reinterpret_cast<LV2_Atom*> (output.data()) = { uint32_t (atomRoom - sizeof (LV2_Atom)), urids.map ("http://lv2plug.in/ns/ext/atom#Chunk") };
 
         descriptor->run (instance, samples);

@@ -120,7 +120,8 @@ TEST (Lv2Atoms, ASequenceIsCutBeforeAnEventThatReachesPastIt)
         EXPECT_FALSE (bounds.isWhole (asSequence (bytes)));
 
         std::vector<LV2_Atom_Sequence> cut (64);
-        bounds.copyWholePart (asSequence (bytes), cut.front(), uint32_t (cut.size() * sizeof (LV2_Atom_Sequence) - sizeof (LV2_Atom)));
+        bounds.copyWholePart (asSequence (bytes), cut.front(), uint32_t (cut.size() * sizeof (LV2_Atom_Sequence) - sizeof (LV2_Atom)),
+                              [] (const LV2_Atom_Event&) { return true; });
         EXPECT_TRUE (bounds.isWhole (cut.front()));
         int events = 0;
         LV2_ATOM_SEQUENCE_FOREACH (&cut.front(), event)
@@ -182,8 +183,10 @@ TEST (Lv2Transport, IgnoresValuesNoTransportCanHave)
         { LV2_TIME__beatUnit, -inf },        { LV2_TIME__speed, 1.0e300 },       { LV2_TIME__beat, -inf },
         { LV2_TIME__beatsPerBar, 0.0 },      { LV2_TIME__frame, nan },
     };
-    for (const auto& [key, value] : damaged)
+    for (const auto& entry : damaged)
     {
+        const auto key = entry.first;
+        const auto value = entry.second;
         SCOPED_TRACE (std::string (key) + " = " + std::to_string (value));
         UridMap urids;
         Lv2Transport transport (urids.feature, sampleRate);

@@ -4,7 +4,7 @@ namespace quorl::presetfiles
 {
 namespace
 {
-    constexpr auto manifestMarker = "# Factory presets, added after the framework wrote the plug-in's entries.";
+    constexpr auto manifestMarker = "# The plug-in's class and its factory presets, added after the framework wrote its entries.";
 
     constexpr auto prefixes = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                               "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -71,6 +71,8 @@ juce::String addPresetsToLv2Bundle (const juce::File& bundle, const std::vector<
     juce::String presets (prefixes);
     juce::String entries;
     entries << "\n" << manifestMarker << "\n" << prefixes;
+    // The framework calls every effect just lv2:Plugin; hosts file a saturator with the distortions.
+    entries << "\n<" JucePlugin_LV2URI "> a lv2:DistortionPlugin .\n";
     for (const auto& state : states)
     {
         presets << "\n" << presetHead (state)

@@ -6,7 +6,7 @@ namespace quorl::presetfiles
 {
 /** Adds the factory presets to a built LV2 bundle: presets.ttl holds each preset's state as the
     framework's LV2 client stores it, and manifest.ttl gains one entry per preset so hosts list them
-    without loading the plug-in. Running it again replaces the entries instead of repeating them.
+    without loading the plug-in, and the plug-in's class (lv2:DistortionPlugin). Running it again replaces the entries instead of repeating them.
     Returns an error message, or an empty string on success. */
 juce::String addPresetsToLv2Bundle (const juce::File& bundle, const std::vector<FactoryState>& states);
 

@@ -29,6 +29,7 @@ class DebianLv2Host : public ::testing::Test
 protected:
     void TearDown() override { fs::remove_all (scratch); }
 
+public:
     std::string path (const std::string& name) const { return (scratch / name).string(); }
 
     fs::path scratch = [] {
@@ -45,13 +46,14 @@ std::string readText (const std::string& file)
     return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
 }
 
-TEST_F (DebianLv2Host, Lv2infoListsTheStereoPortsAndTheFactoryPresets)
+TEST_F (DebianLv2Host, Lv2infoListsTheClassTheStereoPortsAndTheFactoryPresets)
 {
-    const auto lv2Path = "LV2_PATH=" + fs::path (QUORL_LV2_BUNDLE_PATH).parent_path().string();
+    // With the LV2 specifications Debian's lv2-dev installs, whose class names lilv reads.
+    const auto lv2Path = "LV2_PATH=" + fs::path (QUORL_LV2_BUNDLE_PATH).parent_path().string() + ":/usr/lib/lv2";
     ASSERT_EQ (runToCompletion ({ "lv2info", pluginUri }, { lv2Path }, path ("info.txt")), 0);
     const auto info = readText (path ("info.txt"));
 
-    for (const auto* expected : { "Name:              Quorl Ombrel", "Audio In 1", "Audio In 2", "Audio Out 1", "Audio Out 2",
+    for (const auto* expected : { "Name:              Quorl Ombrel", "Class:             Distortion Plugin", "Audio In 1", "Audio In 2", "Audio Out 1", "Audio Out 2",
                                   "http://lv2plug.in/ns/ext/state#interface", "Gentle Ember", "Mix Ombrel", "Tape Kiss",
                                   "Spell Fire", "Ethereal Glow", "Deep Cauldron", "Quorl's Breath", "Poltergeist" })
         EXPECT_NE (info.find (expected), std::string::npos) << expected << " missing from:\n" << info;
@@ -147,30 +149,62 @@ HostMessage positionWith (int frame, std::vector<std::pair<const char*, double>>
     });
 }
 
+using Pattern = std::vector<std::pair<std::string, float>>;
+
+/** Sine through the VST3 with this pattern at 120 BPM from the first bar, as ombrel-render plays it
+    with "Spell Fire", and the patch:Set messages that give the LV2 the same pattern. */
+struct PatternRun
+{
+    FloatWav sine { 2, 48000, {} }, fromVst3;
+    std::vector<HostMessage> settings;
+    std::string error;
+
+    PatternRun (const DebianLv2Host& test, const Pattern& pattern, int seconds)
+    {
+        for (int n = 0; n < seconds * 48000; ++n)
+            for (int channel = 0; channel < 2; ++channel)
+                sine.samples.push_back (0.5f * static_cast<float> (std::sin (2.0 * M_PI * 220.0 * n / 48000.0 + 0.5 * M_PI * channel)));
+        if (! writeFloatWav (test.path ("sine.wav"), sine))
+        {
+            error = "cannot write the input";
+            return;
+        }
+        std::vector<std::string> command { QUORL_RENDER_TOOL, "--bundle", QUORL_BUNDLE_PATH, "--preset", "Spell Fire", "--block", "512",
+                                           "--tempo", "120", "--float", test.path ("sine.wav"), "-o", test.path ("vst3.wav") };
+        for (const auto& [id, value] : pattern)
+        {
+            command.insert (command.end(), { "--set", id + "=" + std::to_string (value) });
+            settings.push_back (HostMessage::setting (0, id, value));
+        }
+        if (runToCompletion (command, {}, test.path ("render.txt")) != 0)
+            error = readText (test.path ("render.txt"));
+        fromVst3 = readFloatWav (test.path ("vst3.wav"));
+    }
+
+    /** How many samples the LV2 renders otherwise than the VST3, with these transport reports. */
+    size_t differingThroughLv2 (const std::vector<HostMessage>& positions, std::string& why) const
+    {
+        auto messages = settings;
+        messages.insert (messages.end(), positions.begin(), positions.end());
+        const auto fromLilv = renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Spell Fire", sine, 512, why, nullptr, messages);
+        if (fromLilv.samples.size() != fromVst3.samples.size())
+            return std::max (fromLilv.samples.size(), fromVst3.samples.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < fromLilv.samples.size(); ++i)
+            differing += fromLilv.samples[i] != fromVst3.samples[i] ? 1 : 0;
+        return differing;
+    }
+};
+
 // Hosts report their transport only when it changes, each in its own words: the bar and the beat
 // in it (Ardour, jalv with JACK's bar and beat), the running beat alone, both at odds, or only the
 // frame and the speed (jalv when JACK has no bar and beat). The sequencer must still gate on the
 // very samples the VST3 gates on, rolling from the first bar at 120 BPM.
 TEST_F (DebianLv2Host, SequencerFollowsATransportReportedOnlyWhenItChangesAsTheVst3Does)
 {
-    FloatWav sine { 2, 48000, {} };
-    for (int n = 0; n < 3 * 48000; ++n)
-        for (int channel = 0; channel < 2; ++channel)
-            sine.samples.push_back (0.5f * static_cast<float> (std::sin (2.0 * M_PI * 220.0 * n / 48000.0 + 0.5 * M_PI * channel)));
-    ASSERT_TRUE (writeFloatWav (path ("sine.wav"), sine));
-
-    const std::pair<const char*, float> pattern[] { { "sequencerEnabled", 1.0f }, { "sequencerLength", 16.0f }, { "step0", 1.0f },
-                                                    { "step3", 1.0f }, { "step5", 1.0f }, { "step6", 1.0f }, { "step12", 1.0f } };
-    std::vector<std::string> command { QUORL_RENDER_TOOL, "--bundle", QUORL_BUNDLE_PATH, "--preset", "Spell Fire", "--block", "512",
-                                       "--tempo", "120", "--float", path ("sine.wav"), "-o", path ("vst3.wav") };
-    std::vector<HostMessage> settings;
-    for (const auto& [id, value] : pattern)
-    {
-        command.insert (command.end(), { "--set", std::string (id) + "=" + std::to_string (value) });
-        settings.push_back (HostMessage::setting (0, id, value));
-    }
-    ASSERT_EQ (runToCompletion (command, {}, path ("render.txt")), 0) << readText (path ("render.txt"));
-    const auto fromVst3 = readFloatWav (path ("vst3.wav"));
+    const PatternRun run (*this, { { "sequencerEnabled", 1.0f }, { "sequencerLength", 16.0f }, { "step0", 1.0f },
+                                   { "step3", 1.0f }, { "step5", 1.0f }, { "step6", 1.0f }, { "step12", 1.0f } }, 3);
+    ASSERT_TRUE (run.error.empty()) << run.error;
 
     const std::pair<const char*, std::vector<HostMessage>> reports[] {
         { "the bar and the beat in it, once", { HostMessage::rolling (0, 0, 0.0, 120.0) } },
@@ -187,17 +221,72 @@ TEST_F (DebianLv2Host, SequencerFollowsATransportReportedOnlyWhenItChangesAsTheV
     for (const auto& [what, positions] : reports)
     {
         SCOPED_TRACE (what);
-        auto messages = settings;
-        messages.insert (messages.end(), positions.begin(), positions.end());
         std::string error;
-        const auto fromLilv = renderWithLilv (QUORL_LV2_BUNDLE_PATH, pluginUri, "Spell Fire", sine, 512, error, nullptr, messages);
+        EXPECT_EQ (run.differingThroughLv2 (positions, error), 0u) << "of " << run.sine.samples.size() << " samples";
         ASSERT_TRUE (error.empty()) << error;
+    }
+}
 
-        ASSERT_EQ (fromLilv.samples.size(), fromVst3.samples.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < fromLilv.samples.size(); ++i)
-            differing += fromLilv.samples[i] != fromVst3.samples[i] ? 1 : 0;
-        EXPECT_EQ (differing, 0u) << "of " << fromLilv.samples.size() << " samples";
+/** What Qtractor sends while it plays from the first bar at 120 BPM in 4/4 with 512-frame blocks:
+    a time:Position at the start of each block in which a new beat began, holding the block's frame
+    (a long), the speed (a float), the bar counted from 0 (a long), the beat in the bar counted from 1
+    (a whole double), the beat where the bar starts as barBeat (a float), and the metre and tempo. */
+std::vector<HostMessage> qtractorPositions (int frames)
+{
+    std::vector<HostMessage> positions;
+    int lastBeat = -1;
+    for (int block = 0; block < frames; block += 512)
+    {
+        const auto beat = block / 24000;
+        if (beat == lastBeat)
+            continue;
+        lastBeat = beat;
+        positions.push_back (HostMessage::custom (block, [block, beat] (LV2_Atom_Forge& forge, const std::function<LV2_URID (const char*)>& map)
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, map (LV2_TIME__Position));
+            lv2_atom_forge_key (&forge, map (LV2_TIME__frame));
+            lv2_atom_forge_long (&forge, block);
+            lv2_atom_forge_key (&forge, map (LV2_TIME__speed));
+            lv2_atom_forge_float (&forge, 1.0f);
+            lv2_atom_forge_key (&forge, map (LV2_TIME__bar));
+            lv2_atom_forge_long (&forge, beat / 4);
+            lv2_atom_forge_key (&forge, map (LV2_TIME__beat));
+            lv2_atom_forge_double (&forge, beat % 4 + 1);
+            lv2_atom_forge_key (&forge, map (LV2_TIME__barBeat));
+            lv2_atom_forge_float (&forge, static_cast<float> (beat / 4 * 4));
+            lv2_atom_forge_key (&forge, map (LV2_TIME__beatUnit));
+            lv2_atom_forge_int (&forge, 4);
+            lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerBar));
+            lv2_atom_forge_float (&forge, 4.0f);
+            lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, 120.0f);
+            lv2_atom_forge_pop (&forge, &object);
+        }));
+    }
+    return positions;
+}
+
+// Qtractor says once a beat which beat of which bar the transport is in; over two bars the gate
+// plays whole patterns of 16 and 32 steps on the samples the VST3 plays them.
+TEST_F (DebianLv2Host, SequencerPlaysWholePatternsFromWhatQtractorSends)
+{
+    Pattern sixteen { { "sequencerEnabled", 1.0f }, { "sequencerLength", 16.0f } };
+    for (const auto step : { 2, 5, 6, 7, 9, 10, 13, 14, 15 })
+        sixteen.push_back ({ "step" + std::to_string (step), 1.0f });
+    auto thirtyTwo = sixteen;
+    thirtyTwo[1].second = 32.0f;
+    for (const auto step : { 17, 20, 24, 29, 30 })
+        thirtyTwo.push_back ({ "step" + std::to_string (step), 1.0f });
+
+    for (const auto& pattern : { sixteen, thirtyTwo })
+    {
+        SCOPED_TRACE (pattern[1].second);
+        const PatternRun run (*this, pattern, 5);
+        ASSERT_TRUE (run.error.empty()) << run.error;
+        std::string error;
+        EXPECT_EQ (run.differingThroughLv2 (qtractorPositions (5 * 48000), error), 0u) << "of " << run.sine.samples.size() << " samples";
+        ASSERT_TRUE (error.empty()) << error;
     }
 }
 
