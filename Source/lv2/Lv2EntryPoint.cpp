@@ -21,6 +21,7 @@
 #include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,7 @@ struct Instance
           patchGet (map.map (map.handle, LV2_PATCH__Get)), patchSet (map.map (map.handle, LV2_PATCH__Set)),
           patchProperty (map.map (map.handle, LV2_PATCH__property)), patchValue (map.map (map.handle, LV2_PATCH__value)),
           atomObject (map.map (map.handle, LV2_ATOM__Object)), atomBlank (map.map (map.handle, LV2_ATOM__Blank)),
+          stateText (map.map (map.handle, (juce::String (JucePlugin_LV2URI) + ":StateString").toRawUTF8())),
           timePosition (map.map (map.handle, LV2_TIME__Position)), atomFloat (map.map (map.handle, LV2_ATOM__Float)),
           atomDouble (map.map (map.handle, LV2_ATOM__Double)), bounds (map)
     {
@@ -90,8 +92,8 @@ struct Instance
     }
 
     /** Whether the client may read this event. Its reader casts the numbers of a time:Position to
-        ints and of a patch:Set's value to a float whatever their size; the transport is ours to
-        follow, and a value no float holds is no value. */
+        ints and a patch:Set's value to a float whatever their size, and reads a value that is not
+        there; the transport is ours to follow, and a value no float holds is no value. */
     bool clientMayRead (const LV2_Atom_Event& event) const noexcept
     {
         if (event.body.type != atomObject && event.body.type != atomBlank)
@@ -105,7 +107,7 @@ struct Instance
         const LV2_Atom* value = nullptr;
         lv2_atom_object_get (&object, patchValue, &value, 0);
         if (value == nullptr)
-            return true;
+            return false; // its reader would take the value's body from a null atom
         if (value->type == atomDouble && value->size == sizeof (double))
         {
             const auto number = reinterpret_cast<const LV2_Atom_Double*> (value)->body;
@@ -172,7 +174,7 @@ struct Instance
     QuorlAudioProcessor& processor;
     quorl::lv2::Lv2Transport transport;
     const uint32_t atomInput, atomOutput;
-    const LV2_URID patchGet, patchSet, patchProperty, patchValue, atomObject, atomBlank, timePosition, atomFloat, atomDouble;
+    const LV2_URID patchGet, patchSet, patchProperty, patchValue, atomObject, atomBlank, stateText, timePosition, atomFloat, atomDouble;
     const LV2_Atom_Sequence* input = nullptr;
     LV2_Atom_Sequence* output = nullptr;
     LV2_Atom_Forge forge;
@@ -223,7 +225,7 @@ void run (LV2_Handle handle, uint32_t samples)
     const auto* input = instance.input != nullptr ? instance.checked (*instance.input) : nullptr;
     if (input != nullptr)
     {
-        instance.transport.readBlock (*input);
+        instance.transport.readBlock (*input, samples);
         if (instance.asksForEveryValue (*input))
             instance.nextToReport = 0;
     }
@@ -263,11 +265,54 @@ LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, L
     return frameworkState->save (ours (handle).inner, store, state, flags, features);
 }
 
+/** The host's retrieve function, with the state's text checked before the client reads it. The
+    client reads the text as a zero-terminated string, looking at its first byte even when it is
+    empty, so the zero must be inside the value, as an atom:String holds it. It then allocates the
+    byte count written before the text's dot, whatever it is: that count must be a plain number no
+    larger than the text after the dot can carry. */
+struct CheckedRetrieve
+{
+    LV2_State_Retrieve_Function retrieve;
+    LV2_State_Handle handle;
+    LV2_URID stateText;
+
+    static bool isReadableText (const char* text, size_t size) noexcept
+    {
+        const auto* zero = static_cast<const char*> (std::memchr (text, 0, size));
+        if (zero == nullptr)
+            return false;
+        const auto* dot = static_cast<const char*> (std::memchr (text, '.', size_t (zero - text)));
+        if (dot == nullptr)
+            return true; // read as no state at all
+
+        constexpr uint64_t largestState = 16 * 1024 * 1024;
+        uint64_t declared = 0;
+        for (const auto* c = text; c < dot; ++c)
+        {
+            if (*c < '0' || *c > '9' || declared > largestState)
+                return false;
+            declared = declared * 10 + uint64_t (*c - '0');
+        }
+        const auto carried = (uint64_t (zero - dot - 1) * 6 + 7) / 8; // six bits a character
+        return dot > text && declared <= std::min (largestState, carried);
+    }
+
+    static const void* call (LV2_State_Handle self, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+    {
+        const auto& checked = *static_cast<const CheckedRetrieve*> (self);
+        const auto* value = checked.retrieve (checked.handle, key, size, type, flags);
+        if (value != nullptr && key == checked.stateText && ! isReadableText (static_cast<const char*> (value), *size))
+            return nullptr;
+        return value;
+    }
+};
+
 LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t flags,
                                const LV2_Feature* const* features)
 {
     const auto* frameworkState = static_cast<const LV2_State_Interface*> (framework().extension_data (LV2_STATE__interface));
-    const auto status = frameworkState->restore (ours (handle).inner, retrieve, state, flags, features);
+    CheckedRetrieve checked { retrieve, state, ours (handle).stateText };
+    const auto status = frameworkState->restore (ours (handle).inner, CheckedRetrieve::call, &checked, flags, features);
     ours (handle).reportDue = true;
     return status;
 }

@@ -3,6 +3,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -30,7 +31,7 @@ Lv2Transport::Lv2Transport (const LV2_URID_Map& map, double rate)
 {
 }
 
-void Lv2Transport::readBlock (const LV2_Atom_Sequence& input)
+void Lv2Transport::readBlock (const LV2_Atom_Sequence& input, uint32_t samples)
 {
     LV2_ATOM_SEQUENCE_FOREACH (&input, event)
     {
@@ -38,7 +39,7 @@ void Lv2Transport::readBlock (const LV2_Atom_Sequence& input)
             continue;
         const auto& object = *reinterpret_cast<const LV2_Atom_Object*> (&event->body);
         if (object.body.otype == urids.position)
-            readPosition (object, event->time.frames);
+            readPosition (object, std::clamp<int64_t> (event->time.frames, 0, samples));
     }
 }
 

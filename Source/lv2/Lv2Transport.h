@@ -22,8 +22,9 @@ class Lv2Transport
 public:
     Lv2Transport (const LV2_URID_Map& map, double sampleRate);
 
-    /** Reads every time:Position in this block's input, whose events must be whole; others are left alone. */
-    void readBlock (const LV2_Atom_Sequence& input);
+    /** Reads every time:Position in the input of a block of this many samples, whose events must be
+        whole; others are left alone. A report said to fall outside the block holds for its nearer end. */
+    void readBlock (const LV2_Atom_Sequence& input, uint32_t samples);
 
     /** Where the block starts; nothing until the host has said where its transport is. */
     const std::optional<juce::AudioPlayHead::PositionInfo>& blockStart() const noexcept { return start; }

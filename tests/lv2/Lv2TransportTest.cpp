@@ -89,7 +89,7 @@ TEST (Lv2Atoms, ANumberIsReadOnlyWithTheSizeOfItsType)
     });
 
     Lv2Transport transport (urids.feature, sampleRate);
-    transport.readBlock (asSequence (bytes));
+    transport.readBlock (asSequence (bytes), 512);
     ASSERT_TRUE (transport.blockStart().has_value());
     EXPECT_EQ (*transport.blockStart()->getBpm(), 120.0) << "the empty tempo is no tempo";
     EXPECT_EQ (ppqOf (transport), 2.0);
@@ -151,7 +151,7 @@ TEST (Lv2Transport, FoldsTheTimeSinceTheLastReportInBeforeANewTempo)
     transport.readBlock (asSequence (sequenceOf (urids, [&] (LV2_Atom_Forge& forge)
     {
         position (forge, urids, 0, { { LV2_TIME__bar, 0.0 }, { LV2_TIME__barBeat, 0.0 }, { LV2_TIME__speed, 1.0 }, { LV2_TIME__beatsPerMinute, 60.0 } });
-    })));
+    })), 512);
     transport.advance (48000);
     EXPECT_DOUBLE_EQ (ppqOf (transport), 1.0);
 
@@ -159,14 +159,14 @@ TEST (Lv2Transport, FoldsTheTimeSinceTheLastReportInBeforeANewTempo)
     transport.readBlock (asSequence (sequenceOf (urids, [&] (LV2_Atom_Forge& forge)
     {
         position (forge, urids, 100, { { LV2_TIME__beatsPerMinute, 120.0 } });
-    })));
+    })), 512);
     EXPECT_NEAR (ppqOf (transport) + 100.0 / 48000.0 * 2.0, 1.0 + 100.0 / 48000.0, 1.0e-12)
         << "the report's own sample is where a minute at 60 BPM had brought it";
     transport.advance (24100);
     EXPECT_NEAR (ppqOf (transport), 1.0 + 100.0 / 48000.0 + 1.0, 1.0e-12);
 
     // A stop with no position keeps where the transport stopped.
-    transport.readBlock (asSequence (sequenceOf (urids, [&] (LV2_Atom_Forge& forge) { position (forge, urids, 0, { { LV2_TIME__speed, 0.0 } }); })));
+    transport.readBlock (asSequence (sequenceOf (urids, [&] (LV2_Atom_Forge& forge) { position (forge, urids, 0, { { LV2_TIME__speed, 0.0 } }); })), 512);
     const auto stoppedAt = ppqOf (transport);
     transport.advance (48000);
     EXPECT_EQ (ppqOf (transport), stoppedAt);
@@ -193,12 +193,12 @@ TEST (Lv2Transport, IgnoresValuesNoTransportCanHave)
         transport.readBlock (asSequence (sequenceOf (urids, [&] (LV2_Atom_Forge& forge)
         {
             position (forge, urids, 0, { { LV2_TIME__bar, 2.0 }, { LV2_TIME__barBeat, 0.0 }, { LV2_TIME__speed, 1.0 }, { LV2_TIME__beatsPerMinute, 120.0 } });
-        })));
+        })), 512);
         transport.advance (24000);
         transport.readBlock (asSequence (sequenceOf (urids, [&] (LV2_Atom_Forge& forge)
         {
             position (forge, urids, 0, { { key, value }, { LV2_TIME__barBeat, 0.0 } });
-        })));
+        })), 512);
         transport.advance (24000);
 
         const auto& info = *transport.blockStart();
