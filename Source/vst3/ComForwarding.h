@@ -30,6 +30,18 @@ Interface* offered (Steinberg::FUnknown* inner)
     return found;
 }
 
+/** A front's answer to queryInterface: `own`, its own interface for the id asked, with a reference
+    taken on `self`; without one, the inner object's answer, which the framework's component and
+    controller rely on to find each other's private interfaces. */
+inline Steinberg::tresult answerFor (void* own, Steinberg::FUnknown& self, Steinberg::FUnknown& inner, const Steinberg::TUID askedId, void** object)
+{
+    if (own == nullptr)
+        return inner.queryInterface (askedId, object);
+    self.addRef();
+    *object = own;
+    return Steinberg::kResultOk;
+}
+
 /** Reference counting as the VST3 interfaces expect it, for objects made here. */
 class RefCounted
 {
@@ -60,10 +72,13 @@ void releaseOffered (Interface*& object)
     object = nullptr;
 }
 
-/** IUnitInfo, passed on to the inner object's. */
+/** IUnitInfo, passed on to the inner object's, when it has one. */
 class ForwardsUnitInfo : public Steinberg::Vst::IUnitInfo
 {
 public:
+    explicit ForwardsUnitInfo (Steinberg::FUnknown& inner) : unitInfo (offered<Steinberg::Vst::IUnitInfo> (&inner)) {}
+    virtual ~ForwardsUnitInfo() { releaseOffered (unitInfo); }
+
     Steinberg::int32 PLUGIN_API getUnitCount() override { return unitInfo->getUnitCount(); }
     Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 index, Steinberg::Vst::UnitInfo& info) override { return unitInfo->getUnitInfo (index, info); }
     Steinberg::int32 PLUGIN_API getProgramListCount() override { return unitInfo->getProgramListCount(); }
@@ -99,20 +114,23 @@ public:
     }
 
 protected:
-    Steinberg::Vst::IUnitInfo* unitInfo = nullptr;
+    Steinberg::Vst::IUnitInfo* unitInfo;
 };
 
-/** IConnectionPoint, passed on to the inner object's. The framework's component and controller find
+/** IConnectionPoint, passed on to the inner object's, when it has one. The framework's component and controller find
     each other through the peer they are given, asking it for their own private interfaces, which
     a front passes on to its inner object. */
 class ForwardsConnectionPoint : public Steinberg::Vst::IConnectionPoint
 {
 public:
+    explicit ForwardsConnectionPoint (Steinberg::FUnknown& inner) : connection (offered<Steinberg::Vst::IConnectionPoint> (&inner)) {}
+    virtual ~ForwardsConnectionPoint() { releaseOffered (connection); }
+
     Steinberg::tresult PLUGIN_API connect (IConnectionPoint* other) override { return connection->connect (other); }
     Steinberg::tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return connection->disconnect (other); }
     Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { return connection->notify (message); }
 
 protected:
-    Steinberg::Vst::IConnectionPoint* connection = nullptr;
+    Steinberg::Vst::IConnectionPoint* connection;
 };
 } // namespace quorl::vst3

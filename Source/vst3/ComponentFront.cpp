@@ -42,18 +42,16 @@ namespace
 } // namespace
 
 ComponentFront::ComponentFront (Vst::IComponent* frameworkComponent)
-    : inner (frameworkComponent),
+    : ForwardsUnitInfo (*frameworkComponent),
+      ForwardsConnectionPoint (*frameworkComponent),
+      inner (frameworkComponent),
       audio (offered<Vst::IAudioProcessor> (inner)),
       contextRequirements (offered<Vst::IProcessContextRequirements> (inner))
 {
-    unitInfo = offered<Vst::IUnitInfo> (inner);
-    connection = offered<Vst::IConnectionPoint> (inner);
 }
 
 ComponentFront::~ComponentFront()
 {
-    releaseOffered (connection);
-    releaseOffered (unitInfo);
     releaseOffered (contextRequirements);
     releaseOffered (audio);
     inner->release();
@@ -89,11 +87,6 @@ tresult PLUGIN_API ComponentFront::queryInterface (const TUID askedId, void** ob
     else if (sameId (askedId, Vst::IConnectionPoint::iid) && connection != nullptr)
         own = static_cast<Vst::IConnectionPoint*> (this);
 
-    if (own == nullptr)
-        return inner->queryInterface (askedId, object); // the framework's private interfaces
-
-    addRef();
-    *object = own;
-    return kResultOk;
+    return answerFor (own, *static_cast<Vst::IComponent*> (this), *inner, askedId, object);
 }
 } // namespace quorl::vst3

@@ -76,22 +76,20 @@ private:
 };
 
 ControllerFront::ControllerFront (Vst::IEditController* frameworkController)
-    : inner (frameworkController),
+    : ForwardsUnitInfo (*frameworkController),
+      ForwardsConnectionPoint (*frameworkController),
+      inner (frameworkController),
       editController2 (offered<Vst::IEditController2> (inner)),
       midiMapping (offered<Vst::IMidiMapping> (inner)),
       remapParamId (offered<Vst::IRemapParamID> (inner)),
       infoListener (offered<Vst::ChannelContext::IInfoListener> (inner))
 {
-    unitInfo = offered<Vst::IUnitInfo> (inner);
-    connection = offered<Vst::IConnectionPoint> (inner);
 }
 
 ControllerFront::~ControllerFront()
 {
     if (between != nullptr)
         between->release();
-    releaseOffered (connection);
-    releaseOffered (unitInfo);
     releaseOffered (infoListener);
     releaseOffered (remapParamId);
     releaseOffered (midiMapping);
@@ -160,11 +158,6 @@ tresult PLUGIN_API ControllerFront::queryInterface (const TUID askedId, void** o
     else if (sameId (askedId, Vst::IConnectionPoint::iid) && connection != nullptr)
         own = static_cast<Vst::IConnectionPoint*> (this);
 
-    if (own == nullptr)
-        return inner->queryInterface (askedId, object); // the framework's private interfaces
-
-    addRef();
-    *object = own;
-    return kResultOk;
+    return answerFor (own, *static_cast<Vst::IEditController*> (this), *inner, askedId, object);
 }
 } // namespace quorl::vst3
