@@ -484,3 +484,134 @@ TEST_F (RenderPaths, ClosedPipeEndsTheRunQuietlyWithNothingLeft)
     EXPECT_EQ (folder.listContents(), before) << "a temporary file was left";
 }
 } // namespace
+
+namespace
+{
+/** The tool run by a shell that first applies `redirection` (such as ">&-"), ended after a minute
+    if it hangs. */
+ProgramRun renderRedirected (const ScratchFolder& folder, const juce::String& redirection, const juce::StringArray& arguments)
+{
+    juce::StringArray all { "-c", "exec timeout 60 \"$0\" \"$@\" " + redirection, renderTool().getFullPathName(), "--bundle",
+                            builtBundle().getFullPathName() };
+    all.addArray (arguments);
+    return runProgram (juce::File ("/bin/sh"), all, folder.get());
+}
+} // namespace
+
+// Started with a standard stream closed, the tool must not take the freed number for a file of its
+// own, and must say so where it needs that stream, as coreutils do.
+TEST_F (RenderPaths, ClosedStandardStreamsAreErrorsWhereTheToolNeedsThem)
+{
+    struct Case
+    {
+        const char* redirection;
+        juce::StringArray arguments;
+        const char* error; // nullptr: the run succeeds
+    };
+    const Case cases[] {
+        { ">&-", { "-q", "sine.wav", "-o", "-" }, "standard output: Bad file descriptor" },
+        { "<&-", { "-q", "-", "-o", "from-nothing.wav" }, "standard input: Bad file descriptor" },
+        { ">&-", { "--list-parameters" }, "standard output: Bad file descriptor" },
+        { ">&-", { "sine.wav", "-o", "summary-nowhere.wav" }, "standard output: Bad file descriptor" },
+        { ">&-", { "-q", "sine.wav", "-o", "quiet.wav" }, nullptr },
+        { "<&-", { "-q", "sine.wav", "-o", "no-input-needed.wav" }, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.redirection + (" " + c.arguments.joinIntoString (" ")));
+        const auto run = renderRedirected (folder, c.redirection, c.arguments);
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+            EXPECT_EQ (bytesOf (folder / c.arguments[3]), reference);
+        }
+        else
+        {
+            EXPECT_EQ (run.exitStatus, 1) << "124 is a hang; " << run.standardError;
+            EXPECT_TRUE (run.standardError.contains (c.error)) << run.standardError;
+        }
+    }
+    EXPECT_FALSE ((folder / "from-nothing.wav").exists());
+}
+
+TEST_F (RenderPaths, ALoopOfLinksAsTheOutputIsRefusedAndLeftAsItWas)
+{
+    ASSERT_EQ (symlink ("self", (folder / "self").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("there", (folder / "here").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("here", (folder / "there").getFullPathName().toRawUTF8()), 0);
+    const auto before = folder.listContents();
+
+    for (const auto* output : { "self", "here" })
+    {
+        SCOPED_TRACE (output);
+        const auto run = render ({ "-q", "sine.wav", "-o", output });
+        EXPECT_EQ (run.exitStatus, 1);
+        EXPECT_TRUE (run.standardError.contains ("Too many levels of symbolic links")) << run.standardError;
+    }
+    EXPECT_EQ (folder.listContents(), before);
+    for (const auto* link : { "self", "here", "there" })
+        EXPECT_TRUE (isSymlink (folder / link)) << link;
+}
+
+// A file system takes names of up to 255 bytes; the tool's hidden name while it writes must not
+// take that room from the user's.
+TEST_F (RenderPaths, TheLongestNamesTheFileSystemTakesAreWritten)
+{
+    const auto longest = std::string (251, 'a') + ".wav";
+    auto run = render ({ "-q", "sine.wav", "-o", juce::String (longest) });
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ (bytesOf (folder / juce::String (longest)), reference);
+
+    // In a batch, the output's name adds "-ombrel".
+    const auto input = std::string (244, 'b') + ".wav";
+    ASSERT_TRUE ((folder / "sine.wav").copyFileTo (folder / juce::String (input)));
+    run = render ({ "-q", "--output-dir", ".", juce::String (input), "sine.wav" });
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ (bytesOf (folder / juce::String (std::string (244, 'b') + "-ombrel.wav")), reference);
+}
+
+/** The batch's workers now running: processes whose command line holds "--batch-row" and `parent`. */
+std::vector<pid_t> batchWorkersOf (pid_t parent)
+{
+    std::vector<pid_t> workers;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
+    {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of ("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file (entry.path() / "cmdline", std::ios::binary);
+        std::string words ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+        if (words.find (std::string ("--batch-row") + '\0' + std::to_string (parent) + '\0') != std::string::npos)
+            workers.push_back (static_cast<pid_t> (std::stol (name)));
+    }
+    return workers;
+}
+
+TEST_F (RenderPaths, BatchWorkersEndWithAKilledBatchAndLeaveNothing)
+{
+    // Long enough that the workers are still rendering when the batch is killed.
+    const auto twoMinutes = makeSine (2, 48000 * 120, 48000.0, 440.0, 0.5f);
+    writeWav (folder / "a.wav", twoMinutes, 48000.0);
+    writeWav (folder / "b.wav", twoMinutes, 48000.0);
+    ASSERT_TRUE ((folder / "out").createDirectory());
+
+    RunningProgram batch (renderTool(), { "--bundle", builtBundle().getFullPathName(), "-j2", "--output-dir", "out", "a.wav", "b.wav" },
+                          folder.get());
+    // Both workers are writing, under hidden names, when the batch is killed.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while ((folder / "out").findChildFiles (juce::File::findFiles, false, ".*").size() < 2 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (10);
+    ASSERT_EQ ((folder / "out").findChildFiles (juce::File::findFiles, false, ".*").size(), 2);
+    ASSERT_EQ (batchWorkersOf (batch.processId()).size(), 2u);
+
+    const auto parent = batch.processId();
+    kill (parent, SIGKILL);
+    batch.finish();
+
+    // The workers go when their batch goes; left running, they would finish and put both files there.
+    const auto gone = juce::Time::getMillisecondCounter() + 20000;
+    while (! batchWorkersOf (parent).empty() && juce::Time::getMillisecondCounter() < gone)
+        juce::Thread::sleep (10);
+    EXPECT_TRUE (batchWorkersOf (parent).empty());
+    EXPECT_EQ ((folder / "out").getNumberOfChildFiles (juce::File::findFiles), 0) << "nothing left behind";
+}

@@ -2,6 +2,7 @@
 
 #include "ContainerEnds.h"
 #include "FlacInput.h"
+#include "StandardStreams.h"
 #include "ToolError.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -419,6 +420,8 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
     const auto name = path.describe (true);
     if (path.standardStream)
     {
+        if (standard_streams::wasClosed (0))
+            throw ToolError::about (name, "Bad file descriptor");
         if (isatty (0) != 0)
             throw ToolError::about (name, "is a terminal; pipe WAV audio into it, e.g. sox in.mp3 -t wav - | ombrel-render -");
         return std::make_unique<WavInput> (0, name, std::nullopt);

@@ -9,9 +9,11 @@
 #include <CStrings.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,7 +56,7 @@ namespace
     {
         // The very program that is running: a name looked up again could find another one. Every
         // name goes to it as the bytes it was given.
-        std::vector<std::string> words { "/proc/self/exe", "--batch-row", "--quiet" };
+        std::vector<std::string> words { "/proc/self/exe", "--batch-row", std::to_string (getpid()), "--quiet" };
         words.insert (words.end(), options.settingsArguments.begin(), options.settingsArguments.end());
         words.insert (words.end(), { "-o", job.output.path, job.input.path });
         const hosting::CStrings argv (std::move (words));
@@ -155,5 +157,13 @@ BatchOutcome runBatch (const RenderOptions& options)
     }
 
     return outcome;
+}
+void endWithBatch (pid_t parent)
+{
+    // Told by the kernel when the process that started this one goes, even by SIGKILL; a parent
+    // gone before this call has already left this process to another.
+    prctl (PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        raise (SIGTERM);
 }
 } // namespace quorl::render

@@ -14,4 +14,8 @@ struct BatchOutcome
     and a crash stays with its file), `jobs` at a time. A failing file is reported in its row and does
     not stop the others. */
 BatchOutcome runBatch (const RenderOptions& options);
+
+/** In a batch's worker: ends it as a termination signal would (its unfinished output removed) when
+    the batch's process `parent` ends, however it ends, and at once when it already has. */
+void endWithBatch (pid_t parent);
 } // namespace quorl::render

@@ -4,6 +4,7 @@
 #include "PathBytes.h"
 #include "ResolvedPath.h"
 #include "SignalCleanup.h"
+#include "StandardStreams.h"
 #include "ToolError.h"
 
 #include <cerrno>
@@ -76,6 +77,8 @@ OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (
 {
     if (path.standardStream || sameFileAsStandardOutput (path.path))
     {
+        if (standard_streams::wasClosed (1))
+            throw ToolError::about (displayName, "Bad file descriptor");
         if (isatty (1) != 0)
             throw ToolError::about (displayName, "is a terminal; send the audio to a file or a pipe, e.g. ombrel-render in.wav -o - > out.wav");
 
@@ -114,7 +117,11 @@ OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (
     if (exists && access (target.c_str(), W_OK) != 0)
         throw ToolError::about (displayName, "cannot be written (" + systemReason (errno) + ")");
 
-    temporaryPath = pathIn (folder, "." + fileNameOf (target) + ".XXXXXX");
+    // Named after the output where the name leaves room, so that a user who finds it knows whose it is.
+    const auto name = fileNameOf (target);
+    const auto longestName = pathconf (folder.c_str(), _PC_NAME_MAX);
+    const auto room = longestName > 0 ? static_cast<size_t> (longestName) : size_t (255);
+    temporaryPath = pathIn (folder, name.size() + 8 <= room ? "." + name + ".XXXXXX" : std::string (".ombrel-XXXXXX"));
     const signal_cleanup::SignalsHeld held; // a signal between making and tracking would leave the file
     descriptor = mkostemp (temporaryPath.data(), O_CLOEXEC);
     if (descriptor < 0)

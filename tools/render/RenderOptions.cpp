@@ -142,7 +142,10 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
         else if (argument == "-q" || argument == "--quiet")
             options.quiet = true;
         else if (argument == "--batch-row")
+        {
             options.batchRow = true;
+            options.batchParent = static_cast<pid_t> (juce::String (value()).getLargeIntValue());
+        }
         else if (argument == "--demo")
             options.demo = true;
         else if (argument == "-o" || argument == "--output")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include "PathArgument.h"
 
 #include <juce_core/juce_core.h>
@@ -37,6 +39,7 @@ struct RenderOptions
     int jobs = 0; // parallel renders in a batch; 0: one per core
     bool quiet = false;
     bool batchRow = false; // one file of a batch: the summary is that file's row of the table
+    pid_t batchParent = 0; // and the batch it belongs to, which it does not outlive
 
     bool showHelp = false;
     bool showVersion = false;

@@ -3,8 +3,10 @@
 #include "PathBytes.h"
 #include "ToolError.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +62,10 @@ std::string followLinks (const std::string& named)
         path = resolveFolders (std::string (target, static_cast<size_t> (length)), folderOf (path));
     }
 
+    // As many links as the kernel follows, and still a link: a loop, which a write must not replace.
+    struct stat info {};
+    if (lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode))
+        throw ToolError::aboutPath (named, std::strerror (ELOOP));
     return path;
 }
 } // namespace quorl::render

@@ -13,6 +13,6 @@ std::string resolveFolders (const std::string& text, const std::string& base);
 /** The path a write to `path` ends up at: links in its last name followed, also when the last one
     dangles. A link in a sticky world-writable folder (such as the temporary folder) is followed only
     when it belongs to this user or to the folder's owner, as the kernel's protected_symlinks rule
-    has it; another's is refused with a ToolError naming it. */
+    has it; another's is refused with a ToolError naming it, and so is a loop of links. */
 std::string followLinks (const std::string& path);
 } // namespace quorl::render

@@ -2,6 +2,7 @@
 #include "FileIdentity.h"
 #include "RenderCommand.h"
 #include "SignalCleanup.h"
+#include "StandardStreams.h"
 #include "ToolError.h"
 
 #include <juce_events/juce_events.h>
@@ -16,14 +17,20 @@ using namespace quorl::render;
 /** The summary goes to standard output, unless the audio does; not being able to write it is a failure. */
 void print (const juce::String& text, bool toStandardError)
 {
+    const auto* name = toStandardError ? "standard error" : "standard output";
+    if (standard_streams::wasClosed (toStandardError ? 2 : 1))
+        throw ToolError::about (name, "Bad file descriptor");
     auto& stream = toStandardError ? std::cerr : std::cout;
     stream << text << std::flush;
     if (! stream)
-        throw ToolError { juce::String (toStandardError ? "standard error" : "standard output") + ": writing failed" };
+        throw ToolError::about (name, "writing failed");
 }
 
 int run (const RenderOptions& options)
 {
+    if (options.batchRow)
+        endWithBatch (options.batchParent);
+
     if (options.showHelp)
     {
         print (renderUsage(), false);
@@ -70,6 +77,7 @@ int run (const RenderOptions& options)
 
 int main (int argc, char** argv)
 {
+    standard_streams::secure();
     signal_cleanup::install();
 
     // Like the hosts the plug-in lives in, run in the user's locale; numbers are read locale-free.
