@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <regex>
 #include <stdlib.h>
@@ -185,6 +186,53 @@ TEST (WavHeader, AudioPast4GbIsDescribedAsRf64)
         EXPECT_EQ (reader->numChannels, 2u);
         EXPECT_EQ (reader->bitsPerSample, 24u);
     }
+}
+
+/** The chunks of a RIFF file: each one's id and its body. */
+std::map<std::string, juce::MemoryBlock> riffChunks (const juce::MemoryBlock& file)
+{
+    std::map<std::string, juce::MemoryBlock> chunks;
+    const auto* bytes = static_cast<const char*> (file.getData());
+    for (size_t at = 12; at + 8 <= file.getSize();)
+    {
+        uint32_t size = 0;
+        std::memcpy (&size, bytes + at + 4, 4);
+        const auto body = std::min<size_t> (size, file.getSize() - at - 8);
+        chunks[std::string (bytes + at, 4)] = juce::MemoryBlock (bytes + at + 8, body);
+        at += 8 + body + (body & 1);
+    }
+    return chunks;
+}
+
+// As the format's rules ask of float samples, which sox checks: an 18-byte format chunk whose last
+// two bytes say no extension follows, and a fact chunk holding the length in frames.
+TEST_F (RenderFormats, FloatWavHasTheExtendedFormatChunkAndAFactChunk)
+{
+    juce::MemoryBlock file;
+    ASSERT_TRUE ((folder / "float.wav").loadFileAsData (file));
+    auto chunks = riffChunks (file);
+    ASSERT_EQ (chunks.count ("fmt "), 1u);
+    ASSERT_EQ (chunks["fmt "].getSize(), 18u);
+    EXPECT_EQ (static_cast<const uint8_t*> (chunks["fmt "].getData())[0], 3) << "IEEE float";
+    EXPECT_EQ (static_cast<const uint8_t*> (chunks["fmt "].getData())[16], 0);
+    EXPECT_EQ (static_cast<const uint8_t*> (chunks["fmt "].getData())[17], 0);
+    ASSERT_EQ (chunks.count ("fact"), 1u);
+    ASSERT_EQ (chunks["fact"].getSize(), 4u);
+    uint32_t frames = 0;
+    std::memcpy (&frames, chunks["fact"].getData(), 4);
+    EXPECT_EQ (frames, 24000u);
+    EXPECT_EQ (chunks["data"].getSize(), 24000u * 2 * 4);
+
+    // And the integer formats keep the plain 16-byte chunk and no fact chunk.
+    auto arguments = settings;
+    arguments.addArray ({ "-o", "pcm.wav" });
+    const auto run = render (arguments);
+    ASSERT_EQ (run.exitStatus, 0) << run.standardError;
+    juce::MemoryBlock pcmFile;
+    ASSERT_TRUE ((folder / "pcm.wav").loadFileAsData (pcmFile));
+    chunks = riffChunks (pcmFile);
+    EXPECT_EQ (chunks["fmt "].getSize(), 16u);
+    EXPECT_EQ (chunks.count ("fact"), 0u);
 }
 
 TEST_F (RenderFormats, StandardInputAndOutputCarryWav)

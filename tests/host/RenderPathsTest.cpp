@@ -615,3 +615,34 @@ TEST_F (RenderPaths, BatchWorkersEndWithAKilledBatchAndLeaveNothing)
     EXPECT_TRUE (batchWorkersOf (parent).empty());
     EXPECT_EQ ((folder / "out").getNumberOfChildFiles (juce::File::findFiles), 0) << "nothing left behind";
 }
+
+// Two names for one input are read twice and rendered to two outputs; only an output that is an
+// input or another output is a conflict.
+TEST_F (RenderPaths, HardLinkedInputsAreTwoFilesOfABatch)
+{
+    ASSERT_EQ (link ((folder / "sine.wav").getFullPathName().toRawUTF8(), (folder / "hard.wav").getFullPathName().toRawUTF8()), 0);
+    const auto run = render ({ "-q", "sine.wav", "hard.wav", "--output-dir", "." });
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ (bytesOf (folder / "sine-ombrel.wav"), reference);
+    EXPECT_EQ (bytesOf (folder / "hard-ombrel.wav"), reference);
+}
+
+// As unzip -d does: a folder to render into is made when the one it would be in is there.
+TEST_F (RenderPaths, TheOutputFolderIsMadeWhereItsParentIsThere)
+{
+    auto run = render ({ "-q", "sine.wav", "--output-dir", "mixed/" });
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ (bytesOf (folder / "mixed/sine-ombrel.wav"), reference);
+
+    const auto before = folder.listContents();
+    const std::pair<const char*, const char*> refused[] { { "missing/deeper", "no such folder to render into, nor one to make it in" },
+                                                          { "sine.wav", "is not a folder to render into" } };
+    for (const auto& [outputFolder, message] : refused)
+    {
+        SCOPED_TRACE (outputFolder);
+        run = render ({ "-q", "sine.wav", "reference.wav", "--output-dir", outputFolder });
+        EXPECT_EQ (run.exitStatus, 1);
+        EXPECT_TRUE (run.standardError.contains (message)) << run.standardError;
+    }
+    EXPECT_EQ (folder.listContents(), before);
+}

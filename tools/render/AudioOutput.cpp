@@ -73,7 +73,8 @@ AudioWriter::AudioWriter (OutputFile& fileToWrite, const OutputFormat& formatToW
     {
         const auto bytesPerFrame = static_cast<juce::uint64> (numChannels * bitsOf (format.depth) / 8);
         roomForLargeSizes = file.isSeekable()
-                            && (! expectedFrames.has_value() || static_cast<juce::uint64> (*expectedFrames) * bytesPerFrame > largestRiffData);
+                            && (! expectedFrames.has_value()
+                                || static_cast<juce::uint64> (*expectedFrames) * bytesPerFrame > largestRiffData (wavLayout (true)));
         stream = file.createStream();
         writeWavHeader (std::nullopt); // "until the end", as it stays on a pipe
         file.checkWritten();
@@ -182,10 +183,14 @@ void AudioWriter::writeWav (const juce::AudioBuffer<float>& audio, int numSample
     dataBytes += bytes.size();
 }
 
+WavLayout AudioWriter::wavLayout (bool withRoomForLargeSizes) const
+{
+    return { bitsOf (format.depth), format.depth == SampleDepth::float32, numChannels, sampleRate, withRoomForLargeSizes };
+}
+
 void AudioWriter::writeWavHeader (std::optional<juce::uint64> dataSize)
 {
-    const auto header = wavHeader ({ bitsOf (format.depth), format.depth == SampleDepth::float32, numChannels, sampleRate, roomForLargeSizes },
-                                   dataSize);
+    const auto header = wavHeader (wavLayout (roomForLargeSizes), dataSize);
     stream->write (header.getData(), header.getSize());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputFile.h"
+#include "WavHeader.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -61,6 +62,7 @@ public:
 private:
     void writeWav (const juce::AudioBuffer<float>& audio, int numSamples);
     void writeThroughFramework (int numSamples);
+    WavLayout wavLayout (bool withRoomForLargeSizes) const;
     void writeWavHeader (std::optional<juce::uint64> dataBytes);
 
     OutputFile& file;

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,6 +119,9 @@ BatchOutcome runBatch (const RenderOptions& options)
 
     // Two inputs of one name from different folders, or an input that is another's output.
     refuseSameFiles (paths);
+
+    if (options.outputFolder.has_value() && mkdir (options.outputFolder->c_str(), 0777) != 0 && errno != EEXIST)
+        throw ToolError::aboutPath (*options.outputFolder, "cannot be made (" + juce::String (std::strerror (errno)) + ")");
 
     const auto parallel = options.jobs > 0 ? options.jobs : juce::jmax (1, static_cast<int> (std::thread::hardware_concurrency()));
     size_t next = 0;

@@ -63,9 +63,11 @@ void refuseSameFiles (const std::vector<NamedPath>& paths)
     for (const auto& named : paths)
         identities.push_back (identify (named));
 
+    // Two names for one input read the same bytes twice; only a write can spoil a read or a write.
     for (size_t i = 0; i < paths.size(); ++i)
         for (size_t j = i + 1; j < paths.size(); ++j)
-            if ((identities[i].has_value() && identities[i] == identities[j]) || bothStandardOutput (paths[i], paths[j]))
+            if ((! (paths[i].isInput && paths[j].isInput) && identities[i].has_value() && identities[i] == identities[j])
+                || bothStandardOutput (paths[i], paths[j]))
                 throw ToolError::usage (paths[i].role + " and " + paths[j].role + " are the same file ("
                                         + paths[j].path.describe (paths[j].isInput) + "); nothing was written");
 }

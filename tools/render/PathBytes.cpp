@@ -40,6 +40,12 @@ std::string folderOf (const std::string& path)
     return slash == 0 ? std::string ("/") : path.substr (0, slash);
 }
 
+std::string withoutTrailingSlashes (const std::string& path)
+{
+    const auto last = path.find_last_not_of ('/');
+    return last == std::string::npos ? path.substr (0, 1) : path.substr (0, last + 1);
+}
+
 std::string fileNameOf (const std::string& path)
 {
     return path.substr (path.find_last_of ('/') + 1);

@@ -29,6 +29,9 @@ std::string withoutExtension (const std::string& fileName);
 /** True when the path leads to a folder, links followed. */
 bool isFolder (const std::string& path);
 
+/** The path without the slashes that end it ("mixed/" is "mixed"); "/" stays itself. */
+std::string withoutTrailingSlashes (const std::string& path);
+
 /** True when the bytes are well-formed UTF-8. */
 bool isUtf8 (const std::string& bytes);
 

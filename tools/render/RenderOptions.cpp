@@ -8,6 +8,7 @@
 #include "dsp/SequencerSteps.h"
 
 #include <cmath>
+#include <sys/stat.h>
 #include <utility>
 
 namespace quorl::render
@@ -235,8 +236,15 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
         for (const auto& input : options.inputs)
             if (input.standardStream)
                 throw ToolError::usage ("standard input (-) is for one input at a time, not a batch");
+        // A folder not there yet is made when the batch starts, as unzip -d makes its own.
         if (options.outputFolder.has_value() && ! isFolder (*options.outputFolder))
-            throw ToolError::aboutPath (*options.outputFolder, "no such folder to render into");
+        {
+            struct stat info {};
+            if (stat (options.outputFolder->c_str(), &info) == 0)
+                throw ToolError::aboutPath (*options.outputFolder, "is not a folder to render into");
+            if (! isFolder (folderOf (withoutTrailingSlashes (*options.outputFolder))))
+                throw ToolError::aboutPath (*options.outputFolder, "no such folder to render into, nor one to make it in");
+        }
 
         return options;
     }

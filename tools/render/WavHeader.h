@@ -22,6 +22,9 @@ struct WavLayout
     or with no size yet, the sizes read "until the end", as on a pipe. */
 juce::MemoryBlock wavHeader (const WavLayout& layout, std::optional<juce::uint64> dataBytes);
 
-/** The most audio a RIFF header with room for RF64 sizes can describe. */
-inline constexpr juce::uint64 largestRiffData = 0xffffffffull - 1 - 72;
+/** How many bytes that header takes. */
+juce::uint64 wavHeaderSize (const WavLayout& layout);
+
+/** The most audio a RIFF header of this layout (with room for RF64 sizes) can describe. */
+inline juce::uint64 largestRiffData (const WavLayout& layout) { return 0xffffffffull - 1 - (wavHeaderSize (layout) - 8); }
 } // namespace quorl::render
