@@ -15,17 +15,18 @@ namespace
         const char* id;
         const char* name;
         const char* meaning;
+        bool whole; // takes whole numbers only: a choice, an on/off switch or a count
     };
 
     constexpr Named mainParameters[] {
-        { "intensity", "Intensity", "drive into the saturation" },
-        { "tone", "Tone", "tilt before the saturation: below 0 darker, above 0 brighter" },
-        { "ghost", "Ghost", "level of the ghost echo voice" },
-        { "incantation", "Incantation", "level compensation: 1 on, 0 off" },
-        { "outputTrim", "Output Trim", "output gain in dB" },
-        { "oversamplingMode", "Oversampling", "0 = 2x, 1 = 4x, 2 = 8x oversampling" },
-        { "sequencerEnabled", "Sequencer Enable", "1 gates between processed and dry signal in time with the host" },
-        { "sequencerLength", "Sequencer Length", "steps in the sequencer's pattern" },
+        { "intensity", "Intensity", "drive into the saturation", false },
+        { "tone", "Tone", "tilt before the saturation: below 0 darker, above 0 brighter", false },
+        { "ghost", "Ghost", "level of the ghost echo voice", false },
+        { "incantation", "Incantation", "level compensation: 1 on, 0 off", true },
+        { "outputTrim", "Output Trim", "output gain in dB", false },
+        { "oversamplingMode", "Oversampling", "0 = 2x, 1 = 4x, 2 = 8x oversampling", true },
+        { "sequencerEnabled", "Sequencer Enable", "1 gates between processed and dry signal in time with the host", true },
+        { "sequencerLength", "Sequencer Length", "steps in the sequencer's pattern", true },
     };
 
     constexpr int numMainParameters = static_cast<int> (std::size (mainParameters));
@@ -63,7 +64,7 @@ OmbrelParameters::OmbrelParameters (juce::AudioProcessor& plugin)
                               + "\", not \"" + name + "\" as in Quorl Ombrel" };
 
         entries.push_back ({ id, parameter, valueAt (*parameter, 0.0f), valueAt (*parameter, 1.0f),
-                             valueAt (*parameter, parameter->getDefaultValue()),
+                             valueAt (*parameter, parameter->getDefaultValue()), isStep || mainParameters[index].whole,
                              isStep ? "sequencer step " + juce::String (step + 1) + ": 1 processed, 0 dry" : juce::String (mainParameters[index].meaning) });
     }
 }
@@ -88,6 +89,17 @@ void OmbrelParameters::set (const juce::String& id, float value)
     if (! (value >= entry.minimum && value <= entry.maximum))
         throw ToolError::usage (id + "=" + numberText (value) + " is outside " + numberText (entry.minimum) + ".."
                                 + numberText (entry.maximum) + "; valid ids: " + describeIdsAndRanges());
+
+    // A choice, a switch or a count would take a fraction as the nearest whole number it allows.
+    if (entry.whole && value != std::floor (value))
+    {
+        juce::StringArray allowed;
+        for (auto choice = entry.minimum; choice <= entry.maximum && allowed.size() <= 4; ++choice)
+            allowed.add (numberText (choice));
+        throw ToolError::usage (id + "=" + numberText (value) + " is not "
+                                + (allowed.size() <= 4 ? "one of " + allowed.joinIntoString (", ")
+                                                       : "a whole number from " + numberText (entry.minimum) + " to " + numberText (entry.maximum)));
+    }
 
     // The plug-in's own conversion, so skewed ranges map exactly as its controls map them.
     auto& parameter = *entry.parameter;

@@ -27,7 +27,8 @@ public:
     /** Throws a ToolError when the plug-in does not present the Quorl Ombrel parameters. */
     explicit OmbrelParameters (juce::AudioProcessor& plugin);
 
-    /** Throws a usage error for an unknown id or a value outside the parameter's range. */
+    /** Throws a usage error for an unknown id, a value outside the parameter's range, or a fraction
+        for a parameter of whole numbers (a choice, a switch, a count), naming the values it takes. */
     void set (const juce::String& id, float value);
 
     /** "intensity", "tone", "ghost", "incantation", "outputTrim", "oversamplingMode", in that order. */
@@ -55,6 +56,7 @@ private:
         float minimum = 0.0f;
         float maximum = 1.0f;
         float defaultValue = 0.0f;
+        bool whole = false; // a choice, a switch or a count
         juce::String meaning;
     };
 
