@@ -104,6 +104,19 @@ juce::String presetXml()
 )";
 }
 
+// As GNU tools read them: an unambiguous beginning of a long option stands for it.
+TEST_F (RenderToolTest, LongOptionsMayBeShortenedWhileTheyStayUnambiguous)
+{
+    writeWav (folder / "sine.wav", makeSine (2, 24000, sampleRate, 330.0, 0.4f), sampleRate);
+    const auto whole = renderToFile ({ "sine.wav", "--tempo", "90", "--pattern", "1011", "--preset=Tape Kiss" }, "whole.wav");
+    const auto shortened = renderToFile ({ "sine.wav", "--temp", "90", "--pat", "1011", "--pre=Tape Kiss" }, "shortened.wav");
+    ASSERT_GT (whole.samples.getNumSamples(), 0);
+    EXPECT_EQ (maxAbsDifference (whole.samples, shortened.samples), 0.0f);
+
+    const auto help = render ({ "--help" }).standardOutput;
+    EXPECT_TRUE (help.contains ("take.flac gives take-ombrel.flac")) << help;
+}
+
 class StateFiles : public RenderToolTest
 {
 protected:

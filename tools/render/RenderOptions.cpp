@@ -10,6 +10,7 @@
 #include <cmath>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace quorl::render
 {
@@ -72,6 +73,43 @@ namespace
 
     bool startsWith (const std::string& text, const char* start) { return text.rfind (start, 0) == 0; }
 
+    /** A user's preset file given where a factory preset's name goes. */
+    bool namesAFile (const std::string& text)
+    {
+        struct stat info {};
+        return juce::String (printable (text)).endsWithIgnoreCase (".preset") || (stat (text.c_str(), &info) == 0 && S_ISREG (info.st_mode));
+    }
+
+    /** Every long option a user may give; the batch's own "--batch-row" is not one to complete. */
+    constexpr const char* longOptions[] { "--help",     "--version", "--list-parameters", "--quiet", "--demo",  "--output",
+                                          "--output-dir", "--jobs",  "--float",  "--bits",     "--preset", "--set",
+                                          "--pattern",  "--state",   "--save-state", "--tempo", "--tail",  "--block",
+                                          "--plot",     "--editor-png", "--bundle" };
+
+    /** As GNU getopt reads them: a long option's unambiguous beginning stands for it (--temp for
+        --tempo); a name that is an option itself is never a beginning of another. */
+    std::string completeLongOption (const std::string& given)
+    {
+        std::vector<std::string> candidates;
+        for (const auto* option : longOptions)
+        {
+            if (given == option)
+                return given;
+            if (startsWith (option, given.c_str()))
+                candidates.push_back (option);
+        }
+        if (candidates.size() == 1)
+            return candidates.front();
+        if (candidates.size() > 1)
+        {
+            juce::StringArray names;
+            for (const auto& candidate : candidates)
+                names.add (candidate);
+            throw ToolError::usage ("option " + printable (given) + " is ambiguous; possibilities: " + names.joinIntoString (" "));
+        }
+        return given;
+    }
+
     void refuseInBatch (const RenderOptions& options)
     {
         for (const auto& [option, given] : { std::pair { "--plot", options.plot.has_value() },
@@ -111,6 +149,8 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
             attached = argument.substr (equals + 1);
             argument.resize (equals);
         }
+        if (startsWith (argument, "--") && argument.size() > 2)
+            argument = completeLongOption (argument);
         else if ((startsWith (argument, "-j") || startsWith (argument, "-o")) && argument.size() > 2)
         {
             attached = argument.substr (2);
@@ -164,10 +204,12 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
             options.bits = textSetting();
         else if (argument == "--preset")
         {
-            options.preset = textSetting();
+            const auto text = setting();
+            options.preset = printable (text);
             if (findFactoryPreset (options.preset) == nullptr)
                 throw ToolError::usage ("--preset \"" + options.preset + "\": no such factory preset; choose one of "
-                                        + listFactoryPresetNames());
+                                        + listFactoryPresetNames()
+                                        + (namesAFile (text) ? "; a preset file is read with --state FILE" : ""));
         }
         else if (argument == "--set")
             options.assignments.push_back (assignmentFrom (textSetting()));
@@ -282,8 +324,9 @@ juce::String renderUsage()
            "rendered in parallel; --demo renders a built-in 8-bar loop at 120 BPM.\n"
            "\n"
            "Output:\n"
-           "  -o, --output FILE      the rendered file (default: INPUT-ombrel.wav beside the input,\n"
-           "                         ombrel-demo.wav here with --demo, standard output for -);\n"
+           "  -o, --output FILE      the rendered file (default: beside the input, in its format:\n"
+           "                         take.flac gives take-ombrel.flac; ombrel-demo.wav here with\n"
+           "                         --demo; standard output for -);\n"
            "                         its extension picks the format: .wav, .flac, .aif or .aiff;\n"
            "                         - is standard output (WAV; the summary then goes to standard error)\n"
            "  --bits 16|24|32f       sample format (default 24); 16 bits are TPDF-dithered; 32f (float)\n"
@@ -314,8 +357,9 @@ juce::String renderUsage()
            "\n"
            "Settings apply in this order: --state, --preset, --set, --pattern. Outputs are replaced only\n"
            "when everything succeeded; a FIFO, a device or standard output is written as it streams.\n"
-           "Options take their value as the next argument or after '=' (--tempo=90, -j4, -oFILE); -- ends\n"
-           "the options. Exit status: 0 done, 1 a file or the render failed, 2 a usage error; a signal\n"
-           "(Ctrl-C) ends the run by that signal, as the shell expects (it shows 130 for Ctrl-C).\n";
+           "Options take their value as the next argument or after '=' (--tempo=90, -j4, -oFILE), and a\n"
+           "long option may be shortened while it stays unambiguous (--temp 90); -- ends the options.\n"
+           "Exit status: 0 done, 1 a file or the render failed, 2 a usage error; a signal (Ctrl-C) ends\n"
+           "the run by that signal, as the shell expects (it shows 130 for Ctrl-C).\n";
 }
 } // namespace quorl::render
