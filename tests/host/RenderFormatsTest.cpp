@@ -168,6 +168,85 @@ TEST_F (RenderFormats, EveryInputFormatTheHelpNamesIsRead)
     }
 }
 
+/** An AIFF-C file of 16-bit big-endian samples ("NONE"), as the framework's AIFF writer cannot
+    write one: FORM, the version chunk, the common chunk with its compression, the sound data. */
+juce::MemoryBlock aifcOf (const juce::AudioBuffer<float>& audio)
+{
+    juce::MemoryOutputStream body;
+    const auto chunk = [&body] (const char* id, const juce::MemoryBlock& data)
+    {
+        body.write (id, 4);
+        body.writeIntBigEndian (static_cast<int> (data.getSize()));
+        body.write (data.getData(), data.getSize());
+        if ((data.getSize() & 1) != 0)
+            body.writeByte (0);
+    };
+    juce::MemoryOutputStream version, common, sound;
+    version.writeIntBigEndian (static_cast<int> (0xA2805140));
+    common.writeShortBigEndian (static_cast<short> (audio.getNumChannels()));
+    common.writeIntBigEndian (audio.getNumSamples());
+    common.writeShortBigEndian (16);
+    const unsigned char rate48k[10] { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }; // 48000 as an 80-bit float
+    common.write (rate48k, sizeof (rate48k));
+    common.write ("NONE", 4);
+    common.writeByte (14);
+    common.write ("not compressed", 14);
+    common.writeByte (0);
+    sound.writeIntBigEndian (0);
+    sound.writeIntBigEndian (0);
+    for (int n = 0; n < audio.getNumSamples(); ++n)
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            sound.writeShortBigEndian (static_cast<short> (std::lround (audio.getSample (channel, n) * 32767.0f)));
+    chunk ("FVER", version.getMemoryBlock());
+    chunk ("COMM", common.getMemoryBlock());
+    chunk ("SSND", sound.getMemoryBlock());
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    file.writeIntBigEndian (static_cast<int> (body.getDataSize() + 4));
+    file.write ("AIFC", 4);
+    file.write (body.getData(), body.getDataSize());
+    return file.getMemoryBlock();
+}
+
+// A file is read by what its bytes are, whatever its name says; one the tool cannot read is named
+// for what it is.
+TEST_F (RenderFormats, InputsAreReadByTheirContentAndARefusedOneIsSaidForWhatItIs)
+{
+    const auto audio = makeSine (2, 24000, sampleRate, 441.0, 0.3f);
+    juce::AiffAudioFormat aiff;
+    juce::OggVorbisAudioFormat ogg;
+    writeAudio (ogg, folder / "ogg-named.wav", audio, sampleRate, 16, 5);
+    writeAudio (aiff, folder / "aiff-named.wav", audio, sampleRate, 24, 0);
+    writeAudio (aiff, folder / "aiff-unnamed", audio, sampleRate, 24, 0);
+    ASSERT_TRUE ((folder / "compressed.aifc").replaceWithData (aifcOf (audio).getData(), aifcOf (audio).getSize()));
+
+    for (const auto* name : { "ogg-named.wav", "aiff-named.wav", "aiff-unnamed", "compressed.aifc" })
+    {
+        SCOPED_TRACE (name);
+        const auto rendered = renderToFile ({ name }, "out.wav");
+        EXPECT_EQ (rendered.samples.getNumSamples(), 24000);
+        EXPECT_GT (rendered.samples.getMagnitude (0, rendered.samples.getNumSamples()), 0.1f);
+    }
+
+    juce::MemoryOutputStream opus;
+    opus.write ("OggS", 4);
+    opus.writeRepeatedByte (0, 24);
+    opus.write ("OpusHead", 8);
+    opus.writeRepeatedByte (1, 64);
+    ASSERT_TRUE ((folder / "voice.ogg").replaceWithData (opus.getData(), opus.getDataSize()));
+    ASSERT_TRUE ((folder / "song.wav").replaceWithText ("ID3\x04 then an MP3's frames"));
+    const std::pair<const char*, const char*> refused[] { { "voice.ogg", "is an Ogg Opus file, which this tool does not read" },
+                                                          { "song.wav", "is an MP3 file, which this tool does not read" } };
+    for (const auto& [name, message] : refused)
+    {
+        SCOPED_TRACE (name);
+        const auto run = render ({ name, "-o", "refused.wav" });
+        EXPECT_EQ (run.exitStatus, 1);
+        EXPECT_TRUE (run.standardError.contains (message)) << run.standardError;
+    }
+}
+
 TEST (WavHeader, AudioPast4GbIsDescribedAsRf64)
 {
     // Read back by the framework's own WAV reader, with only a little of the audio behind the header.

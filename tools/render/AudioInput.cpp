@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -387,31 +388,56 @@ namespace
         stream.setPosition (0);
     }
 
-    /** The framework's reader from the formats the file's extension names, as it picks them for a file. */
-    std::unique_ptr<juce::AudioFormatReader> readerFor (std::unique_ptr<juce::InputStream> stream, const std::string& extension)
+    /** The framework's reader of the container the file's first bytes name, whatever its name says. */
+    std::unique_ptr<juce::AudioFormatReader> readerFor (std::unique_ptr<juce::InputStream> stream, const std::string& magic)
     {
-        const auto named = [&] (const juce::AudioFormat& format)
+        std::unique_ptr<juce::AudioFormat> format;
+        if (magic == "FORM") // AIFF and AIFF-C alike
+            format = std::make_unique<juce::AiffAudioFormat>();
+        else if (magic == "OggS")
+            format = std::make_unique<juce::OggVorbisAudioFormat>();
+        if (format == nullptr)
+            return nullptr;
+
+        auto* reader = format->createReaderFor (stream.get(), false);
+        if (reader == nullptr)
+            return nullptr;
+        stream.release(); // the reader owns it now
+        return std::unique_ptr<juce::AudioFormatReader> (reader);
+    }
+
+    /** What the file's first bytes say it is, when that is a kind of audio the tool knows it does not
+        read: the reason to refuse it, before anything else is tried. */
+    std::optional<juce::String> unreadableKind (int fd)
+    {
+        unsigned char head[36] {};
+        const auto got = pread (fd, head, sizeof (head), 0);
+        const auto holds = [&] (const char* text, size_t at)
         {
-            for (const auto& known : format.getFileExtensions())
-                if (known.toLowerCase().toStdString() == extension)
-                    return true;
-            return false;
+            const auto length = std::strlen (text);
+            return got >= static_cast<ssize_t> (at + length) && std::memcmp (head + at, text, length) == 0;
         };
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        for (auto* format : formats)
-            if (named (*format))
-            {
-                if (auto* reader = format->createReaderFor (stream.get(), false))
-                {
-                    stream.release(); // the reader owns it now
-                    return std::unique_ptr<juce::AudioFormatReader> (reader);
-                }
-                stream->setPosition (0);
-            }
+        if (holds ("ID3", 0) || (got >= 2 && head[0] == 0xff && (head[1] & 0xe6) == 0xe2))
+            return "is an MP3 file, which this tool does not read; convert it first, e.g. sox in.mp3 -t wav - | ombrel-render -";
+        if (holds ("OggS", 0) && holds ("OpusHead", 28))
+            return "is an Ogg Opus file, which this tool does not read (it reads Ogg Vorbis)";
+        if (holds ("OggS", 0) && holds ("\x7f" "FLAC", 28))
+            return "is FLAC inside Ogg, which this tool does not read (it reads plain FLAC files)";
+        return std::nullopt;
+    }
 
-        return nullptr;
+    /** Why a file whose container the framework could not read was refused. */
+    juce::String refusalFor (const std::string& magic, int fd)
+    {
+        char formType[4] {};
+        if (magic == "FORM" && pread (fd, formType, 4, 8) == 4 && std::memcmp (formType, "AIFC", 4) == 0)
+            return "is an AIFF-C file whose audio is compressed in a way this tool does not read";
+        if (magic == "FORM")
+            return "is an AIFF file this tool cannot read";
+        if (magic == "OggS")
+            return "is an Ogg file without Vorbis audio in it";
+        return notAudio;
     }
 } // namespace
 
@@ -453,11 +479,17 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
         return openFlacInput (path.path, name);
     }
 
+    if (const auto kind = unreadableKind (fd))
+    {
+        close (fd);
+        throw ToolError::about (name, *kind);
+    }
+    const auto refusal = refusalFor (magic, fd);
     auto stream = std::make_unique<DescriptorInputStream> (fd);
     refuseCutContainer (*stream, magic, name);
-    auto reader = readerFor (std::move (stream), extensionOf (fileNameOf (path.path)));
+    auto reader = readerFor (std::move (stream), magic);
     if (reader == nullptr)
-        throw ToolError::about (name, notAudio);
+        throw ToolError::about (name, refusal);
 
     return std::make_unique<ReaderInput> (std::move (reader), name);
 }
