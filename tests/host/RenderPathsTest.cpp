@@ -376,6 +376,25 @@ TEST_F (RenderAsOrdinaryUser, ReadOnlyOutputIsRefusedAndReplacedFilesKeepTheirMo
     EXPECT_TRUE (work.findChildFiles (juce::File::findFiles, false, ".*").isEmpty()) << "temporary files left";
 }
 
+// The render is written beside the output and takes its place once it succeeded: a file the user
+// may write in a folder they may not write is refused with that reason, not blamed itself.
+TEST_F (RenderAsOrdinaryUser, AWritableOutputInAFolderTheUserCannotWriteSaysTheFolderMustBeWritable)
+{
+    const auto shared = work.getChildFile ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_TRUE ((folder / "sine.wav").copyFileTo (shared.getChildFile ("sine.wav")));
+    own (shared.getChildFile ("sine.wav"), 0644);
+    shared.getChildFile ("take.wav").replaceWithText ("an older take");
+    own (shared.getChildFile ("take.wav"), 0666);
+    own (shared, 0555);
+
+    const auto run = renderAsUser ({ "shared/sine.wav", "-o", "shared/take.wav" });
+    ASSERT_TRUE (chmod (shared.getFullPathName().toRawUTF8(), 0755) == 0);
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_TRUE (run.standardError.contains ("the folder " + shared.getFullPathName() + " must let this user make files")) << run.standardError;
+    EXPECT_EQ (shared.getChildFile ("take.wav").loadFileAsString(), "an older take");
+}
+
 TEST_F (RenderAsOrdinaryUser, InputBehindAFolderWithoutSearchPermissionSaysSo)
 {
     const auto locked = work.getChildFile ("locked");

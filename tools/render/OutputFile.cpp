@@ -124,6 +124,10 @@ OutputFile::OutputFile (const PathArgument& path) : displayName (path.describe (
     temporaryPath = pathIn (folder, name.size() + 8 <= room ? "." + name + ".XXXXXX" : std::string (".ombrel-XXXXXX"));
     const signal_cleanup::SignalsHeld held; // a signal between making and tracking would leave the file
     descriptor = mkostemp (temporaryPath.data(), O_CLOEXEC);
+    if (descriptor < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        throw ToolError::about (displayName, "cannot be written: the folder " + printable (folder)
+                                                 + " must let this user make files, since the render is written beside the output and"
+                                                   " takes its place only once it succeeded (" + systemReason (errno) + ")");
     if (descriptor < 0)
         throw ToolError::about (displayName, "cannot be written (" + systemReason (errno) + ")");
 
