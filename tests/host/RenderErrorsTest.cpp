@@ -212,6 +212,26 @@ TEST_F (RenderErrors, SayWhatFailedAndLeaveNothingBehind)
         EXPECT_EQ (folder.listContents(), before) << "a failed run left files behind";
     }
 }
+// A recording cut off by a crash: refused unless asked, then rendered as far as it goes, with a
+// warning that says how much was missing.
+TEST_F (RenderErrors, AWavCutShortIsRenderedAsFarAsItGoesWhenAskedWithAWarning)
+{
+    std::unique_ptr<juce::AudioFormatReader> whole (juce::WavAudioFormat().createReaderFor ((folder / "sine.wav").createInputStream().release(), true));
+    ASSERT_NE (whole, nullptr);
+    const auto bytesPerFrame = static_cast<int> (whole->numChannels * whole->bitsPerSample / 8);
+    const auto framesThere = whole->lengthInSamples - (1000 + bytesPerFrame - 1) / bytesPerFrame;
+
+    const auto run = render ({ "cut.wav", "-o", "out.wav", "--ignore-length" });
+    EXPECT_EQ (run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE (run.standardError.contains ("warning: " + (folder / "cut.wav").getFullPathName() + ": the audio ends")) << run.standardError;
+    EXPECT_TRUE (run.standardError.contains ("s before its header says")) << run.standardError;
+    EXPECT_EQ (readWav (folder / "out.wav").samples.getNumSamples(), framesThere);
+
+    const auto refused = render ({ "cut.wav", "-o", "refused.wav" });
+    EXPECT_EQ (refused.exitStatus, 1);
+    EXPECT_TRUE (refused.standardError.contains ("--ignore-length renders what is there")) << refused.standardError;
+}
+
 TEST_F (RenderErrors, FailedWritesAreErrorsNamingTheUsersPath)
 {
     struct Case

@@ -113,7 +113,8 @@ namespace
     class WavInput final : public AudioInput
     {
     public:
-        WavInput (int fd, const juce::String& inputName, std::optional<juce::uint64> fileSize) : reader (fd, inputName)
+        WavInput (int fd, const juce::String& inputName, std::optional<juce::uint64> fileSize, bool ignoreLength = false)
+            : reader (fd, inputName)
         {
             name = inputName;
             formatName = "WAV";
@@ -171,7 +172,16 @@ namespace
             {
                 length = static_cast<juce::int64> (*remainingBytes / static_cast<juce::uint64> (bytesPerFrame));
                 if (fileSize.has_value() && reader.position() + *remainingBytes > *fileSize)
-                    throw ToolError::about (name, cutShort);
+                {
+                    if (! ignoreLength)
+                        throw ToolError::about (name, cutShort + " (--ignore-length renders what is there)");
+                    const auto there = (*fileSize - reader.position()) / static_cast<juce::uint64> (bytesPerFrame);
+                    warning = name + ": the audio ends " + juce::String (static_cast<double> (*length - static_cast<juce::int64> (there)) / sampleRate, 3)
+                              + " s before its header says; rendering the " + juce::String (static_cast<double> (there) / sampleRate, 3)
+                              + " s that are there";
+                    length = static_cast<juce::int64> (there);
+                    remainingBytes = there * static_cast<juce::uint64> (bytesPerFrame);
+                }
                 if (*length == 0)
                     throw ToolError::about (name, "holds no audio");
             }
@@ -441,7 +451,7 @@ namespace
     }
 } // namespace
 
-std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
+std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path, bool ignoreLength)
 {
     const auto name = path.describe (true);
     if (path.standardStream)
@@ -471,7 +481,7 @@ std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path)
 
     const auto magic = magicOf (fd);
     if (magic == "RIFF" || magic == "RF64")
-        return std::make_unique<WavInput> (fd, name, static_cast<juce::uint64> (info.st_size));
+        return std::make_unique<WavInput> (fd, name, static_cast<juce::uint64> (info.st_size), ignoreLength);
 
     if (magic == "fLaC")
     {

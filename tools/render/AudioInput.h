@@ -24,11 +24,14 @@ public:
     int numChannels = 0;
     double sampleRate = 0.0;
     std::optional<juce::int64> length; // in frames, when the header says
+    juce::String warning;              // what the user should know of an input read all the same
 };
 
 /** WAV (integer 8 to 32 bits, float 32 or 64 bits), AIFF, FLAC or Ogg Vorbis from a file; WAV from
-    standard input. Throws a ToolError naming the input when it is none of these or holds no audio. */
-std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path);
+    standard input. Throws a ToolError naming the input when it is none of these or holds no audio.
+    A WAV file whose data runs past its end (a recording cut off) is refused, unless `ignoreLength`:
+    then what is there is read, and the input's warning says how much was missing. */
+std::unique_ptr<AudioInput> openAudioInput (const PathArgument& path, bool ignoreLength = false);
 
 /** Audio already in memory, such as the demo loop. */
 std::unique_ptr<AudioInput> inputFromMemory (juce::AudioBuffer<float> audio, double sampleRate, const juce::String& name);

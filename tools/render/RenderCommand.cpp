@@ -19,6 +19,7 @@
 #include <PluginHost.h>
 
 #include <cmath>
+#include <iostream>
 
 namespace quorl::render
 {
@@ -227,8 +228,10 @@ juce::String runRender (const RenderOptions& options)
         refuseWithoutDisplay();
 
     const auto input = options.demo ? inputFromMemory (DemoLoop::synthesise(), DemoLoop::defaultSampleRate, "demo")
-                                    : openAudioInput (options.inputs[0]);
+                                    : openAudioInput (options.inputs[0], options.ignoreLength);
     refuseImpossibleRate (*input);
+    if (input->warning.isNotEmpty())
+        std::cerr << "ombrel-render: warning: " << input->warning << std::endl;
     const auto format = chooseOutputFormat (*options.output, options.bits);
 
     // Every output is opened before the work starts, so an unwritable one fails fast.

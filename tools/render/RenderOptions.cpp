@@ -82,7 +82,7 @@ namespace
 
     /** Every long option a user may give; the batch's own "--batch-row" is not one to complete. */
     constexpr const char* longOptions[] { "--help",     "--version", "--list-parameters", "--quiet", "--demo",  "--output",
-                                          "--output-dir", "--jobs",  "--float",  "--bits",     "--preset", "--set",
+                                          "--output-dir", "--jobs",  "--float", "--ignore-length",  "--bits",     "--preset", "--set",
                                           "--pattern",  "--state",   "--save-state", "--tempo", "--tail",  "--block",
                                           "--plot",     "--editor-png", "--bundle" };
 
@@ -195,6 +195,11 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
             options.outputFolder = PathArgument::fromCommandLine (value()).path;
         else if (argument == "-j" || argument == "--jobs")
             options.jobs = wholeNumberBetween (argument, printable (value()), 1, 256);
+        else if (argument == "--ignore-length")
+        {
+            options.ignoreLength = true;
+            options.settingsArguments.push_back (argument);
+        }
         else if (argument == "--float")
         {
             options.bits = "32f";
@@ -338,6 +343,8 @@ juce::String renderUsage()
            "  --editor-png FILE.png  a picture of the plug-in's editor (needs a display)\n"
            "  --save-state FILE      keep the plug-in's state after the render\n"
            "  -q, --quiet            no progress and no summary; errors are still reported\n"
+           "  --ignore-length        render a WAV whose audio ends before its header says (a recording\n"
+           "                         cut off), as far as it goes, with a warning; refused without it\n"
            "\n"
            "Sound:\n"
            "  --preset NAME          a factory preset: " + listFactoryPresetNames() + "\n"

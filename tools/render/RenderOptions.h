@@ -38,6 +38,7 @@ struct RenderOptions
 
     int jobs = 0; // parallel renders in a batch; 0: one per core
     bool quiet = false;
+    bool ignoreLength = false; // a WAV cut short is rendered as far as it goes
     bool batchRow = false; // one file of a batch: the summary is that file's row of the table
     pid_t batchParent = 0; // and the batch it belongs to, which it does not outlive
 
