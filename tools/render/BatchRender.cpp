@@ -8,7 +8,9 @@
 
 #include <CStrings.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -33,7 +35,22 @@ namespace
         juce::String row;
         juce::String error; // as the render said it, naming its file
         bool succeeded = false;
+        bool skipped = false;    // its output was there already
+        double startedAt = 0.0;  // milliseconds
+        double seconds = 0.0;    // from its start to its end, loading the plug-in included
+        std::optional<double> outputPeakDb;
     };
+
+    /** The file's line of the report: input, output, status, seconds, output peak in dBFS, and what
+        went wrong; tab-separated, names as the tool shows them (a tab or a newline in one as \x09, \x0a). */
+    juce::String reportLine (const Job& job)
+    {
+        const auto status = job.skipped ? "skipped" : job.succeeded ? "rendered" : "failed";
+        const auto peak = job.outputPeakDb.has_value() ? (std::isfinite (*job.outputPeakDb) ? juce::String (*job.outputPeakDb, 2) : juce::String ("-inf"))
+                                                       : juce::String ("-");
+        return printable (job.input.path) + "\t" + printable (job.output.path) + "\t" + status + "\t"
+               + (job.skipped ? juce::String ("0") : juce::String (job.seconds, 3)) + "\t" + peak + "\t" + job.error + "\n";
+    }
 
     juce::String drain (int fd)
     {
@@ -80,6 +97,7 @@ namespace
             throw ToolError { "cannot start a render (" + juce::String (std::strerror (spawned)) + ")" };
 
         job.cleanupSlot = signal_cleanup::trackChild (job.child);
+        job.startedAt = juce::Time::getMillisecondCounterHiRes();
         job.summaryPipe = summary[0];
         job.errorPipe = errors[0];
     }
@@ -89,12 +107,15 @@ namespace
         signal_cleanup::release (job.cleanupSlot);
         const auto summary = drain (job.summaryPipe);
         const auto errors = drain (job.errorPipe).trim();
-        job.succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        job.seconds = (juce::Time::getMillisecondCounterHiRes() - job.startedAt) / 1000.0;
+        const auto figures = readSummaryRecord (summary);
+        job.succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0 && figures.has_value();
 
         const auto name = printable (fileNameOf (job.input.path));
         if (job.succeeded)
         {
-            job.row = summary;
+            job.row = formatBatchRow (name, &*figures, {});
+            job.outputPeakDb = figures->outputLevels.peakDb;
             return;
         }
 
@@ -120,6 +141,16 @@ BatchOutcome runBatch (const RenderOptions& options)
     // Two inputs of one name from different folders, or an input that is another's output.
     refuseSameFiles (paths);
 
+    // Outputs are only ever there whole (written aside and renamed): one that is there is done.
+    if (options.skipExisting)
+        for (auto& job : jobs)
+        {
+            struct stat info {};
+            job.skipped = stat (job.output.path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+            if (job.skipped)
+                job.row = printable (fileNameOf (job.input.path)).paddedRight (' ', 30) + "  skipped: its output is there already\n";
+        }
+
     if (options.outputFolder.has_value() && mkdir (options.outputFolder->c_str(), 0777) != 0 && errno != EEXIST)
         throw ToolError::aboutPath (*options.outputFolder, "cannot be made (" + juce::String (std::strerror (errno)) + ")");
 
@@ -129,10 +160,17 @@ BatchOutcome runBatch (const RenderOptions& options)
     auto done = 0;
     ProgressBar progress (! options.quiet);
 
+    const auto toRender = static_cast<int> (std::count_if (jobs.begin(), jobs.end(), [] (const Job& job) { return ! job.skipped; }));
     while (next < jobs.size() || running > 0)
     {
-        for (; running < parallel && next < jobs.size(); ++next, ++running)
-            start (jobs[next], options);
+        for (; running < parallel && next < jobs.size(); ++next)
+            if (! jobs[next].skipped)
+            {
+                start (jobs[next], options);
+                ++running;
+            }
+        if (running == 0)
+            break;
 
         int status = 0;
         const auto ended = waitpid (-1, &status, 0);
@@ -148,17 +186,20 @@ BatchOutcome runBatch (const RenderOptions& options)
             {
                 finish (job, status);
                 --running;
-                progress.count (++done, static_cast<int> (jobs.size()));
+                progress.count (++done, toRender);
             }
     }
 
-    BatchOutcome outcome { batchTableHeading(), {} };
+    BatchOutcome outcome { batchTableHeading(), {}, {} };
     for (const auto& job : jobs)
     {
         outcome.table << job.row;
-        if (! job.succeeded)
+        outcome.report << reportLine (job);
+        if (! job.succeeded && ! job.skipped)
             outcome.errors.add (job.error);
     }
+    if (const auto skipped = static_cast<int> (jobs.size()) - toRender; skipped > 0)
+        outcome.table << "skipped " << skipped << (skipped == 1 ? " input whose output was" : " inputs whose outputs were") << " there already\n";
 
     return outcome;
 }

@@ -8,6 +8,7 @@ struct BatchOutcome
 {
     juce::String table;  // one row per file in the order given
     juce::StringArray errors; // "FILE: reason" for each file that failed
+    juce::String report;      // one tab-separated line per file, in the order given
 };
 
 /** Renders every input of a batch, each in a process of its own (its own instance of the plug-in,

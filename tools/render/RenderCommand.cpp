@@ -287,6 +287,6 @@ juce::String runRender (const RenderOptions& options)
     summary.outputLevels = streamed.outputMeter.levels();
     summary.nonFiniteInputSamples = streamed.nonFiniteInputSamples;
 
-    return options.batchRow ? formatBatchRow (printable (fileNameOf (options.inputs[0].path)), &summary, {}) : formatSummary (summary);
+    return options.batchRow ? summaryRecord (summary) : formatSummary (summary);
 }
 } // namespace quorl::render

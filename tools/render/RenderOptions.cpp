@@ -4,11 +4,17 @@
 #include "AudioOutput.h"
 #include "FactoryPresetNames.h"
 #include "NumberText.h"
+#include "StandardStreams.h"
 #include "ToolError.h"
 #include "dsp/SequencerSteps.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -80,11 +86,87 @@ namespace
         return juce::String (printable (text)).endsWithIgnoreCase (".preset") || (stat (text.c_str(), &info) == 0 && S_ISREG (info.st_mode));
     }
 
+    /** The names in a list of files, one a line or, with `nullSeparated`, ended by NUL bytes as
+        find -print0 writes them; empty names are none. Taken as the bytes they are. */
+    std::vector<std::string> namesIn (const std::string& list, bool nullSeparated)
+    {
+        std::vector<std::string> names;
+        const auto separator = nullSeparated ? '\0' : '\n';
+        for (size_t start = 0; start < list.size();)
+        {
+            const auto end = std::min (list.find (separator, start), list.size());
+            if (end > start)
+                names.push_back (list.substr (start, end - start));
+            start = end + 1;
+        }
+        return names;
+    }
+
+    /** The whole of a list of files, from a file or standard input ("-"). */
+    std::string readList (const PathArgument& from)
+    {
+        const auto name = from.describe (true);
+        if (from.standardStream && standard_streams::wasClosed (0))
+            throw ToolError::about (name, "Bad file descriptor");
+        const auto fd = from.standardStream ? 0 : open (from.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw ToolError::about (name, "cannot be read (" + juce::String (std::strerror (errno)) + ")");
+        std::string list;
+        char buffer[65536];
+        for (;;)
+        {
+            const auto got = read (fd, buffer, sizeof (buffer));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw ToolError::about (name, "cannot be read (" + juce::String (std::strerror (errno)) + ")");
+            if (got == 0)
+                break;
+            list.append (buffer, static_cast<size_t> (got));
+        }
+        if (fd != 0)
+            close (fd);
+        return list;
+    }
+
+    /** Which share of a list this run takes: "K/N" (the K-th of N, counted from 1), or "slurm" for
+        the task's own share of the Slurm job array it runs in. */
+    std::pair<int, int> shareFrom (const std::string& text)
+    {
+        if (text == "slurm")
+        {
+            const auto variable = [] (const char* name) -> std::optional<long long>
+            {
+                const auto* value = std::getenv (name);
+                const auto number = value != nullptr ? parseNumber (value) : std::nullopt;
+                return number.has_value() && *number == std::floor (*number) ? std::optional<long long> (static_cast<long long> (*number)) : std::nullopt;
+            };
+            const auto id = variable ("SLURM_ARRAY_TASK_ID"), first = variable ("SLURM_ARRAY_TASK_MIN"),
+                       count = variable ("SLURM_ARRAY_TASK_COUNT"), step = variable ("SLURM_ARRAY_TASK_STEP");
+            if (! id || ! first || ! count)
+                throw ToolError::usage ("--shard slurm: not a task of a Slurm job array (SLURM_ARRAY_TASK_ID, _MIN and _COUNT are not all set)");
+            const auto stride = step.value_or (1) > 0 ? step.value_or (1) : 1;
+            const auto index = (*id - *first) / stride;
+            if (*count < 1 || index < 0 || index >= *count)
+                throw ToolError::usage ("--shard slurm: task " + juce::String (*id) + " is not one of the array's " + juce::String (*count));
+            return { static_cast<int> (index + 1), static_cast<int> (*count) };
+        }
+
+        const auto slash = text.find ('/');
+        const auto share = slash != std::string::npos ? parseNumber (text.substr (0, slash)) : std::nullopt;
+        const auto shares = slash != std::string::npos ? parseNumber (text.substr (slash + 1)) : std::nullopt;
+        if (! share || ! shares || *share != std::floor (*share) || *shares != std::floor (*shares) || *shares < 1 || *shares > 1.0e6
+            || *share < 1 || *share > *shares)
+            throw ToolError::usage ("--shard " + shown (printable (text)) + ": expected K/N, the K-th of N shares (1 <= K <= N), or slurm");
+        return { static_cast<int> (*share), static_cast<int> (*shares) };
+    }
+
     /** Every long option a user may give; the batch's own "--batch-row" is not one to complete. */
     constexpr const char* longOptions[] { "--help",     "--version", "--list-parameters", "--quiet", "--demo",  "--output",
                                           "--output-dir", "--jobs",  "--float", "--ignore-length",  "--bits",     "--preset", "--set",
                                           "--pattern",  "--state",   "--save-state", "--tempo", "--tail",  "--block",
-                                          "--plot",     "--editor-png", "--bundle" };
+                                          "--plot",     "--editor-png", "--bundle", "--files-from", "--null", "--shard",
+                                          "--skip-existing", "--report" };
 
     /** As GNU getopt reads them: a long option's unambiguous beginning stands for it (--temp for
         --tempo); a name that is an option itself is never a beginning of another. */
@@ -125,6 +207,9 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
 {
     RenderOptions options;
     std::optional<PathArgument> outputArgument;
+    std::optional<PathArgument> filesFrom;
+    auto nullSeparated = false;
+    std::optional<std::pair<int, int>> share;
 
     // Arguments stay bytes: paths are kept as given, and other values become text only to be read.
     auto optionsEnded = false;
@@ -195,6 +280,16 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
             options.outputFolder = PathArgument::fromCommandLine (value()).path;
         else if (argument == "-j" || argument == "--jobs")
             options.jobs = wholeNumberBetween (argument, printable (value()), 1, 256);
+        else if (argument == "--files-from")
+            filesFrom = PathArgument::fromCommandLine (value());
+        else if (argument == "-0" || argument == "--null")
+            nullSeparated = true;
+        else if (argument == "--shard")
+            share = shareFrom (value());
+        else if (argument == "--skip-existing")
+            options.skipExisting = true;
+        else if (argument == "--report")
+            options.report = PathArgument::fromCommandLine (value());
         else if (argument == "--ignore-length")
         {
             options.ignoreLength = true;
@@ -261,7 +356,29 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
     if (options.showHelp || options.showVersion || options.listParameters)
         return options;
 
-    if (options.inputs.empty() == ! options.demo)
+    if (filesFrom.has_value())
+    {
+        options.listed = true;
+        for (auto& name : namesIn (readList (*filesFrom), nullSeparated))
+            options.inputs.push_back (PathArgument::fromCommandLine (name));
+    }
+    else if (nullSeparated)
+        throw ToolError::usage ("--null is for the list --files-from reads");
+
+    // Each of N workers takes every N-th input from its own on: together, each input exactly once.
+    if (share.has_value())
+    {
+        if (! filesFrom.has_value())
+            throw ToolError::usage ("--shard shares out the list --files-from reads; give one");
+        std::vector<PathArgument> mine;
+        for (size_t i = 0; i < options.inputs.size(); ++i)
+            if (static_cast<int> (i % static_cast<size_t> (share->second)) == share->first - 1)
+                mine.push_back (options.inputs[i]);
+        options.inputs = std::move (mine);
+    }
+
+    // A list, or a share of one, may hold nothing: a batch of no files.
+    if (! options.listed && options.inputs.empty() == ! options.demo)
         throw ToolError::usage (options.demo ? "--demo renders the built-in loop; give no input file with it"
                                              : "no input: give an audio file or --demo (see --help)");
 
@@ -280,6 +397,8 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
     if (options.isBatch())
     {
         refuseInBatch (options);
+        if (options.report.has_value() && options.report->standardStream)
+            throw ToolError::usage ("--report - would mix the report into the table; give a file");
         for (const auto& input : options.inputs)
             if (input.standardStream)
                 throw ToolError::usage ("standard input (-) is for one input at a time, not a batch");
@@ -295,6 +414,10 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
 
         return options;
     }
+
+    for (const auto& [option, given] : { std::pair { "--report", options.report.has_value() }, std::pair { "--skip-existing", options.skipExisting } })
+        if (given)
+            throw ToolError::usage (juce::String (option) + " is for a batch: --files-from, several inputs or --output-dir");
 
     if (outputArgument.has_value())
         options.output = outputArgument;
@@ -339,6 +462,17 @@ juce::String renderUsage()
            "  --float                the same as --bits 32f\n"
            "  --output-dir FOLDER    a batch's outputs, each NAME-ombrel.EXT (default: beside each input)\n"
            "  -j, --jobs N           renders at once in a batch (default: one per processor core)\n"
+           "  --files-from FILE      a batch of the files named in FILE, one a line (- reads standard\n"
+           "                         input); with -0/--null, each name ends with a NUL, as find -print0\n"
+           "                         writes them\n"
+           "  --shard K/N            only the K-th of N shares of that list (every N-th file from the\n"
+           "                         K-th on), so N machines or tasks render each file once; --shard slurm\n"
+           "                         takes this task's share of the Slurm job array it runs in\n"
+           "  --skip-existing        leave out files whose output is there (outputs are only ever there\n"
+           "                         whole), to finish a batch that was stopped\n"
+           "  --report FILE          one line per file of a batch: input, output, status (rendered,\n"
+           "                         failed or skipped), seconds, output peak dBFS and the error,\n"
+           "                         separated by tabs\n"
            "  --plot FILE.png        input and output waveforms (and the sequencer gate)\n"
            "  --editor-png FILE.png  a picture of the plug-in's editor (needs a display)\n"
            "  --save-state FILE      keep the plug-in's state after the render\n"

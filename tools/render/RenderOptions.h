@@ -37,6 +37,9 @@ struct RenderOptions
     std::optional<juce::File> bundle;
 
     int jobs = 0; // parallel renders in a batch; 0: one per core
+    bool listed = false;       // the inputs came from --files-from: a batch, however many (none too)
+    bool skipExisting = false; // inputs whose output is there are left alone
+    std::optional<PathArgument> report; // one tab-separated line per file of the batch
     bool quiet = false;
     bool ignoreLength = false; // a WAV cut short is rendered as far as it goes
     bool batchRow = false; // one file of a batch: the summary is that file's row of the table
@@ -49,7 +52,7 @@ struct RenderOptions
     /** The sound settings as given, byte for byte, for each file of a batch to be rendered with. */
     std::vector<std::string> settingsArguments;
 
-    bool isBatch() const { return inputs.size() > 1 || outputFolder.has_value(); }
+    bool isBatch() const { return inputs.size() > 1 || outputFolder.has_value() || listed; }
 };
 
 /** Reads the arguments after the program name. Relative paths are taken from the current folder.

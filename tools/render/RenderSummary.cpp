@@ -1,5 +1,7 @@
 #include "RenderSummary.h"
 
+#include "NumberText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -78,6 +80,36 @@ juce::String formatSummary (const RenderSummary& summary)
     text << "duration  " << juce::String (summary.durationSeconds, 3) << " s, rendered in "
          << juce::String (summary.renderSeconds, 3) << " s: " << juce::String (speedOf (summary), 1) << "x real time\n";
     return text;
+}
+
+juce::String summaryRecord (const RenderSummary& summary)
+{
+    juce::StringArray fields;
+    for (const auto value : { summary.durationSeconds, summary.renderSeconds, summary.inputLevels.peakDb, summary.inputLevels.rmsDb,
+                              summary.outputLevels.peakDb, summary.outputLevels.rmsDb })
+        fields.add (std::isfinite (value) ? juce::String (value, 6) : juce::String ("-inf"));
+    return fields.joinIntoString ("\t") + "\n";
+}
+
+std::optional<RenderSummary> readSummaryRecord (const juce::String& record)
+{
+    const auto fields = juce::StringArray::fromTokens (record.trim(), "\t", "");
+    if (fields.size() != 6)
+        return std::nullopt;
+    double values[6] {};
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto number = fields[i] == "-inf" ? std::optional<double> (-std::numeric_limits<double>::infinity()) : parseNumber (fields[i]);
+        if (! number.has_value())
+            return std::nullopt;
+        values[i] = *number;
+    }
+    RenderSummary summary;
+    summary.durationSeconds = values[0];
+    summary.renderSeconds = values[1];
+    summary.inputLevels = { values[2], values[3] };
+    summary.outputLevels = { values[4], values[5] };
+    return summary;
 }
 
 juce::String batchTableHeading()

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 namespace quorl::render
 {
 struct Levels
@@ -45,4 +47,9 @@ juce::String formatSummary (const RenderSummary& summary);
 /** One line per file for a batch: name, duration, levels, speed, or the error instead. */
 juce::String formatBatchRow (const juce::String& name, const RenderSummary* summary, const juce::String& error);
 juce::String batchTableHeading();
+
+/** A batch's worker tells its batch the figures of its render as one line of numbers, which the
+    batch reads back to make the file's row and report line. */
+juce::String summaryRecord (const RenderSummary& summary);
+std::optional<RenderSummary> readSummaryRecord (const juce::String& record);
 } // namespace quorl::render

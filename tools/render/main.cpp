@@ -1,5 +1,6 @@
 #include "BatchRender.h"
 #include "FileIdentity.h"
+#include "OutputFile.h"
 #include "RenderCommand.h"
 #include "SignalCleanup.h"
 #include "StandardStreams.h"
@@ -45,7 +46,19 @@ int run (const RenderOptions& options)
 
     if (options.isBatch())
     {
+        // Opened first, so that an unwritable report fails before any work; replaced whole at the end.
+        std::optional<OutputFile> report;
+        if (options.report.has_value())
+            report.emplace (*options.report);
         const auto outcome = runBatch (options);
+        if (report.has_value())
+        {
+            const auto text = outcome.report.toStdString();
+            auto stream = report->createStream();
+            stream->write (text.data(), text.size());
+            stream.reset();
+            report->commit();
+        }
         if (! options.quiet)
             print (outcome.table, false);
         else

@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# Brings up a private one-node Slurm cluster (munged + slurmctld + slurmd) under a folder the caller
+# gives, for the renderer's batch tests, and tears it down again. Nothing is installed as a system
+# service and nothing is exported: every file, socket, port and pid belongs to DIR.
+#
+#   slurm-cluster.sh start DIR   prints "SLURM_CONF=DIR/etc/slurm.conf" on stdout once the node is
+#                                idle; progress goes to stderr. Use it as:
+#                                  export "$(slurm-cluster.sh start DIR)"
+#   slurm-cluster.sh stop DIR    cancels the cluster's jobs and ends its processes by recorded pid.
+#
+# Needs (Debian): slurmctld slurmd slurm-client munge. Runs as root (SlurmUser=root).
+# SLURM_CLUSTER_TIMEOUT (seconds, default 60) bounds each wait in start.
+set -euo pipefail
+
+TIMEOUT="${SLURM_CLUSTER_TIMEOUT:-60}"
+# Set in the daemons' environment so that stop can find slurmstepd processes that slurmd forked off
+# (they outlive slurmd and are in no pid file).
+MARKER=SLURM_CLUSTER_SH_DIR
+
+say() { echo "slurm-cluster: $*" >&2; }
+die() { say "$*"; exit 1; }
+usage() { echo "usage: $0 start DIR | stop DIR" >&2; exit 2; }
+
+# A TCP port nothing listens on (any address), from the high range, not one of the given ones.
+free_port() {
+  local p i
+  for i in $(seq 1 200); do
+    p=$(( 20000 + RANDOM % 40000 ))
+    case " $* " in *" $p "*) continue ;; esac
+    if command -v ss >/dev/null 2>&1; then
+      [ -z "$(ss -Htln "sport = :$p" 2>/dev/null)" ] && { echo "$p"; return 0; }
+    elif ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+      echo "$p"; return 0
+    fi
+  done
+  die "no free port found"
+}
+
+alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+
+# Process name check before signalling, so that a recycled pid of a stale DIR/pids is left alone.
+is_named() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
+
+# Pids whose environment carries our marker for DIR (slurmctld, slurmd, slurmstepd), then all their
+# descendants (job processes that slurmstepd started).
+marked_pids() {
+  local dir="$1" p found=() all kids
+  for p in /proc/[0-9]*; do
+    p="${p#/proc/}"
+    [ "$p" = "$$" ] && continue
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "$MARKER=$dir"; then found+=("$p"); fi
+  done
+  all=("${found[@]}")
+  while [ ${#found[@]} -gt 0 ]; do
+    kids=()
+    for p in "${found[@]}"; do
+      kids+=($(awk -v pp="$p" '{ sub(/^.*\) /, ""); split($0, f, " "); if (f[2] == pp) print FILENAME }' \
+                 /proc/[0-9]*/stat 2>/dev/null | sed 's|/proc/||; s|/stat||'))
+    done
+    found=("${kids[@]}")
+    all+=("${kids[@]}")
+  done
+  printf '%s\n' "${all[@]}" | grep -v '^$' | sort -un || true
+}
+
+# TERM, bounded wait, then KILL.
+end_pids() {
+  local p live i
+  [ $# -gt 0 ] || return 0
+  kill -TERM "$@" 2>/dev/null || true
+  for i in $(seq 1 50); do
+    live=0
+    for p in "$@"; do alive "$p" && live=1; done
+    [ "$live" = 0 ] && return 0
+    sleep 0.2
+  done
+  for p in "$@"; do alive "$p" && { say "pid $p ignored TERM, killing"; kill -KILL "$p" 2>/dev/null || true; }; done
+  sleep 0.2
+}
+
+do_stop() {
+  local dir="$1" name pid pids=()
+  [ -d "$dir" ] || return 0
+  # Cancel the jobs first while the controller still runs, so slurmstepd ends them cleanly.
+  if [ -f "$dir/etc/slurm.conf" ] && [ -f "$dir/pids" ] && grep -q '^slurmctld ' "$dir/pids"; then
+    local jobs i
+    jobs=$(SLURM_CONF="$dir/etc/slurm.conf" timeout 10 squeue -h -o %A 2>/dev/null | sort -u || true)
+    if [ -n "$jobs" ]; then
+      SLURM_CONF="$dir/etc/slurm.conf" timeout 10 scancel $jobs 2>/dev/null || true
+      for i in $(seq 1 50); do
+        [ -z "$(SLURM_CONF="$dir/etc/slurm.conf" timeout 10 squeue -h -o %A 2>/dev/null || true)" ] && break
+        sleep 0.2
+      done
+    fi
+  fi
+  # Slurm daemons before munged: they need munge to say goodbye to each other.
+  for name in slurmd slurmctld; do
+    pid=$(awk -v n="$name" '$1 == n { print $2 }' "$dir/pids" 2>/dev/null || true)
+    if alive "$pid" && is_named "$pid" "$name"; then pids+=("$pid"); fi
+  done
+  end_pids "${pids[@]}"
+  # Leftover slurmstepd and their job processes.
+  mapfile -t pids < <(marked_pids "$dir")
+  end_pids "${pids[@]}"
+  pid=$(awk '$1 == "munged" { print $2 }' "$dir/pids" 2>/dev/null || true)
+  if alive "$pid" && is_named "$pid" munged; then end_pids "$pid"; fi
+  rm -f "$dir/pids"
+}
+
+# Waits up to TIMEOUT seconds for a command to succeed.
+wait_for() {
+  local what="$1" i; shift
+  for i in $(seq 1 $(( TIMEOUT * 5 ))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  say "timed out after ${TIMEOUT}s waiting for $what"
+  return 1
+}
+
+show_logs() {
+  local f
+  for f in "$1"/log/*; do
+    [ -f "$f" ] || continue
+    echo "----- $f" >&2
+    tail -n 60 "$f" >&2
+  done
+}
+
+# Starts a daemon in its own session, logs to a file, no inherited stdin/stdout (so that a caller's
+# $(...) does not wait for it), and records its pid.
+launch() {
+  local dir="$1" name="$2"; shift 2
+  env "$MARKER=$dir" setsid "$@" </dev/null >>"$dir/log/$name.out" 2>&1 &
+  echo "$name $!" >>"$dir/pids"
+}
+
+do_start() {
+  local dir="$1"
+  case "$dir" in *[[:space:]]*) die "DIR must not contain white space (slurm.conf cannot quote it)" ;; esac
+  mkdir -p "$dir"
+  dir="$(cd "$dir" && pwd -P)"
+  if [ -f "$dir/pids" ]; then
+    local n p
+    while read -r n p; do
+      alive "$p" && is_named "$p" "$n" && die "a cluster already runs in $dir (pid $p); stop it first"
+    done <"$dir/pids"
+    rm -f "$dir/pids"
+  fi
+  for cmd in munged slurmctld slurmd sinfo; do
+    command -v "$cmd" >/dev/null 2>&1 || die "$cmd not found; apt-get install slurmctld slurmd slurm-client munge"
+  done
+
+  # A failed start leaves nothing running.
+  trap 'rc=$?; if [ $rc -ne 0 ]; then show_logs "$dir"; do_stop "$dir"; fi' EXIT
+
+  rm -rf "$dir/state" "$dir/spool" "$dir/munge" "$dir/run" "$dir/log"
+  mkdir -p "$dir"/{etc,state,spool,log,munge,run}
+  # munged refuses a socket whose every parent folder is not searchable by all ("execute
+  # permissions for all required"), and wants the socket's own folder not writable by others.
+  chmod 711 "$dir" "$dir/munge"
+  local d="$dir"
+  while [ "$d" != / ]; do
+    d="$(dirname "$d")"
+    [ -n "$(find "$d" -maxdepth 0 -perm -o+x)" ] || say "warning: $d is not searchable by others; munged may refuse its socket"
+  done
+
+  # Own key: never the machine's /etc/munge/munge.key.
+  dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 status=none
+  chmod 400 "$dir/munge/munge.key"
+  local sock="$dir/munge/munge.socket.2"
+  # -F: stay in the foreground so the recorded pid is the daemon's; -f: run as root even though
+  # munged would rather have its own user.
+  launch "$dir" munged munged -F -f \
+    --key-file="$dir/munge/munge.key" --socket="$sock" --pid-file="$dir/munge/munged.pid" \
+    --log-file="$dir/log/munged.log" --seed-file="$dir/munge/munged.seed"
+  # slurmctld and slurmd hang (rather than fail) when munge is not there: wait for it first.
+  wait_for "munged socket $sock" test -S "$sock"
+  if command -v munge >/dev/null 2>&1; then
+    wait_for "a munge credential" sh -c 'munge -n -S "$1" | unmunge -S "$1"' sh "$sock"
+  fi
+
+  local node ctld_port slurmd_port mem_mb cpus
+  node="$(hostname -s 2>/dev/null || true)"
+  # slurmctld only runs where its short host name equals SlurmctldHost.
+  [ -n "$node" ] || node=localhost
+  ctld_port=$(free_port)
+  slurmd_port=$(free_port "$ctld_port")
+  cpus=$(nproc)
+  # RealMemory a bit under what slurmd finds, or the node registers as invalid.
+  mem_mb=$(awk '/^MemTotal:/ { printf "%d", $2 / 1024 * 0.9 }' /proc/meminfo)
+  [ "$mem_mb" -gt 0 ] || mem_mb=1
+
+  : >"$dir/etc/plugstack.conf"
+  cat >"$dir/etc/slurm.conf" <<EOF
+# Private single-node cluster written by slurm-cluster.sh; addresses are loopback only.
+ClusterName=batchtest
+# The address in brackets spares a lookup of the host name.
+SlurmctldHost=$node(127.0.0.1)
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
+AuthType=auth/munge
+CredType=cred/munge
+# Our own munged, not the system's socket.
+AuthInfo=socket=$sock
+SlurmUser=root
+SlurmdUser=root
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/run/slurmctld.pid
+SlurmdPidFile=$dir/run/slurmd.pid
+SlurmctldLogFile=$dir/log/slurmctld.log
+SlurmdLogFile=$dir/log/slurmd.log
+SlurmctldDebug=info
+SlurmdDebug=info
+PlugStackConfig=$dir/etc/plugstack.conf
+# No cgroups: plain /proc process tracking, no task containment, no accounting gatherer.
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+JobCompType=jobcomp/none
+AccountingStorageType=accounting_storage/none
+MpiDefault=none
+SwitchType=switch/none
+MailProg=/bin/true
+# Start jobs as soon as they are submitted; small kill grace so scancel is quick.
+SchedulerParameters=batch_sched_delay=0
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core
+ReturnToService=2
+KillWait=5
+NodeName=$node NodeAddr=127.0.0.1 NodeHostname=$node CPUs=$cpus RealMemory=$mem_mb State=UNKNOWN
+PartitionName=debug Nodes=$node Default=YES MaxTime=INFINITE State=UP
+EOF
+
+  # -c: cold start, no jobs recovered from an earlier run in the same DIR.
+  launch "$dir" slurmctld slurmctld -D -c -f "$dir/etc/slurm.conf"
+  # -N: the node name is given, not guessed from the host name.
+  launch "$dir" slurmd slurmd -D -c -N "$node" -f "$dir/etc/slurm.conf"
+
+  node_idle() {
+    local st
+    st=$(SLURM_CONF="$dir/etc/slurm.conf" timeout 10 sinfo -h -N -n "$node" -o %t 2>/dev/null) || return 1
+    [ "$st" = idle ]
+  }
+  if ! wait_for "node $node to be idle" node_idle; then
+    SLURM_CONF="$dir/etc/slurm.conf" timeout 10 sinfo -N -l >&2 2>&1 || true
+    exit 1
+  fi
+  trap - EXIT
+  say "node $node idle; slurmctld on port $ctld_port, slurmd on port $slurmd_port"
+  echo "SLURM_CONF=$dir/etc/slurm.conf"
+}
+
+[ $# -eq 2 ] || usage
+case "$1" in
+  start) do_start "$2" ;;
+  stop) [ -d "$2" ] && do_stop "$(cd "$2" && pwd -P)" ;;
+  *) usage ;;
+esac
