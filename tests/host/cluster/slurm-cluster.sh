@@ -36,7 +36,11 @@ free_port() {
   die "no free port found"
 }
 
-alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+# A zombie counts as ended: here pid 1 reaps orphans late, and kill -0 still succeeds on them.
+alive() {
+  [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null || return 1
+  [ "$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]
+}
 
 # Process name check before signalling, so that a recycled pid of a stale DIR/pids is left alone.
 is_named() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
@@ -48,7 +52,7 @@ marked_pids() {
   for p in /proc/[0-9]*; do
     p="${p#/proc/}"
     [ "$p" = "$$" ] && continue
-    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "$MARKER=$dir"; then found+=("$p"); fi
+    if grep -qzxF "$MARKER=$dir" "/proc/$p/environ" 2>/dev/null; then found+=("$p"); fi
   done
   all=("${found[@]}")
   while [ ${#found[@]} -gt 0 ]; do
@@ -136,7 +140,8 @@ launch() {
 }
 
 do_start() {
-  local dir="$1"
+  # Global, since the EXIT trap that cleans up a failed start reads it.
+  dir="$1"
   case "$dir" in *[[:space:]]*) die "DIR must not contain white space (slurm.conf cannot quote it)" ;; esac
   mkdir -p "$dir"
   dir="$(cd "$dir" && pwd -P)"
@@ -255,6 +260,6 @@ EOF
 [ $# -eq 2 ] || usage
 case "$1" in
   start) do_start "$2" ;;
-  stop) [ -d "$2" ] && do_stop "$(cd "$2" && pwd -P)" ;;
+  stop) if [ -d "$2" ]; then do_stop "$(cd "$2" && pwd -P)"; fi ;;
   *) usage ;;
 esac
