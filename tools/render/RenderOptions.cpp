@@ -397,8 +397,8 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& arguments)
     if (options.isBatch())
     {
         refuseInBatch (options);
-        if (options.report.has_value() && options.report->standardStream)
-            throw ToolError::usage ("--report - would mix the report into the table; give a file");
+        if (options.report.has_value() && options.report->standardStream && ! options.quiet)
+            throw ToolError::usage ("--report - would mix the report into the table; give a file, or --quiet");
         for (const auto& input : options.inputs)
             if (input.standardStream)
                 throw ToolError::usage ("standard input (-) is for one input at a time, not a batch");

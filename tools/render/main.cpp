@@ -48,9 +48,11 @@ int run (const RenderOptions& options)
     {
         // Opened first, so that an unwritable report fails before any work; replaced whole at the end.
         std::optional<OutputFile> report;
-        if (options.report.has_value())
+        if (options.report.has_value() && ! options.report->standardStream)
             report.emplace (*options.report);
         const auto outcome = runBatch (options);
+        if (options.report.has_value() && options.report->standardStream)
+            print (outcome.report, false);
         if (report.has_value())
         {
             const auto text = outcome.report.toStdString();

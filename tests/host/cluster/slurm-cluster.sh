@@ -45,14 +45,32 @@ alive() {
 # Process name check before signalling, so that a recycled pid of a stale DIR/pids is left alone.
 is_named() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
 
-# Pids whose environment carries our marker for DIR (slurmctld, slurmd, slurmstepd), then all their
-# descendants (job processes that slurmstepd started).
-marked_pids() {
-  local dir="$1" p found=() all kids
+# Our own pid and its ancestors, never to be signalled by the sweep below.
+self_and_ancestors() {
+  local p=$$
+  while [ -n "$p" ] && [ "$p" != 0 ]; do
+    echo "$p"
+    p=$(sed 's/^.*) //' "/proc/$p/stat" 2>/dev/null | cut -d' ' -f2)
+  done
+}
+
+# Processes of this cluster that are in no pid file: slurmstepd (it keeps DIR/log/slurmd.log open and
+# does not inherit slurmd's environment), the daemons (marked through their environment), and all
+# their descendants (the jobs' processes, whose working folder may be anywhere). Only files in the
+# folders the cluster owns count, so that a caller holding e.g. DIR/test.log open is not hit.
+cluster_pids() {
+  local dir="$1" p f found=() all kids skip
+  skip=" $(self_and_ancestors | tr '\n' ' ') "
   for p in /proc/[0-9]*; do
     p="${p#/proc/}"
-    [ "$p" = "$$" ] && continue
-    if grep -qzxF "$MARKER=$dir" "/proc/$p/environ" 2>/dev/null; then found+=("$p"); fi
+    case "$skip" in *" $p "*) continue ;; esac
+    alive "$p" || continue
+    if grep -qzxF "$MARKER=$dir" "/proc/$p/environ" 2>/dev/null; then found+=("$p"); continue; fi
+    for f in /proc/"$p"/fd/*; do
+      case "$(readlink "$f" 2>/dev/null)" in
+        "$dir"/log/*|"$dir"/spool/*|"$dir"/state/*|"$dir"/munge/*) found+=("$p"); break ;;
+      esac
+    done
   done
   all=("${found[@]}")
   while [ ${#found[@]} -gt 0 ]; do
@@ -85,8 +103,10 @@ end_pids() {
 do_stop() {
   local dir="$1" name pid pids=()
   [ -d "$dir" ] || return 0
-  # Cancel the jobs first while the controller still runs, so slurmstepd ends them cleanly.
-  if [ -f "$dir/etc/slurm.conf" ] && [ -f "$dir/pids" ] && grep -q '^slurmctld ' "$dir/pids"; then
+  # Cancel the jobs first while the controller still runs, so slurmstepd ends them cleanly. Only
+  # when slurmctld lives: the clients retry a dead controller for many seconds.
+  pid=$(awk '$1 == "slurmctld" { print $2 }' "$dir/pids" 2>/dev/null || true)
+  if [ -f "$dir/etc/slurm.conf" ] && alive "$pid" && is_named "$pid" slurmctld; then
     local jobs i
     jobs=$(SLURM_CONF="$dir/etc/slurm.conf" timeout 10 squeue -h -o %A 2>/dev/null | sort -u || true)
     if [ -n "$jobs" ]; then
@@ -104,7 +124,7 @@ do_stop() {
   done
   end_pids "${pids[@]}"
   # Leftover slurmstepd and their job processes.
-  mapfile -t pids < <(marked_pids "$dir")
+  mapfile -t pids < <(cluster_pids "$dir")
   end_pids "${pids[@]}"
   pid=$(awk '$1 == "munged" { print $2 }' "$dir/pids" 2>/dev/null || true)
   if alive "$pid" && is_named "$pid" munged; then end_pids "$pid"; fi
