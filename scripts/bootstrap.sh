@@ -20,6 +20,7 @@ PACKAGES=(
   liblilv-dev lv2-dev lilv-utils
   libjack-jackd2-dev jackd2 xsettingsd
   ardour jalv # the real hosts the host tests drive
+  slurmctld slurmd slurm-client munge parallel openssh-server # the schedulers the batch recipes run on
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -20,6 +20,7 @@ fi
 list="$1"
 out="$2"
 shift 2
+mkdir -p "$out" # the task's report goes there before any output does
 
 exec "${OMBREL_RENDER:-ombrel-render}" --quiet --jobs "${SLURM_CPUS_PER_TASK:-1}" \
   --files-from "$list" --shard slurm --skip-existing --output-dir "$out" \

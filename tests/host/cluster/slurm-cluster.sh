@@ -13,8 +13,8 @@
 set -euo pipefail
 
 TIMEOUT="${SLURM_CLUSTER_TIMEOUT:-60}"
-# Set in the daemons' environment so that stop can find slurmstepd processes that slurmd forked off
-# (they outlive slurmd and are in no pid file).
+# Set in the daemons' environment so that stop finds them (and what they fork and keep the variable)
+# even when DIR/pids is gone or stale.
 MARKER=SLURM_CLUSTER_SH_DIR
 
 say() { echo "slurm-cluster: $*" >&2; }
@@ -23,8 +23,8 @@ usage() { echo "usage: $0 start DIR | stop DIR" >&2; exit 2; }
 
 # A TCP port nothing listens on (any address), from the high range, not one of the given ones.
 free_port() {
-  local p i
-  for i in $(seq 1 200); do
+  local p
+  for _ in $(seq 1 200); do
     p=$(( 20000 + RANDOM % 40000 ))
     case " $* " in *" $p "*) continue ;; esac
     if command -v ss >/dev/null 2>&1; then
@@ -59,38 +59,37 @@ self_and_ancestors() {
 # their descendants (the jobs' processes, whose working folder may be anywhere). Only files in the
 # folders the cluster owns count, so that a caller holding e.g. DIR/test.log open is not hit.
 cluster_pids() {
-  local dir="$1" p f found=() all kids skip
+  local dir="$1" skip seeds
   skip=" $(self_and_ancestors | tr '\n' ' ') "
-  for p in /proc/[0-9]*; do
-    p="${p#/proc/}"
-    case "$skip" in *" $p "*) continue ;; esac
-    alive "$p" || continue
-    if grep -qzxF "$MARKER=$dir" "/proc/$p/environ" 2>/dev/null; then found+=("$p"); continue; fi
-    for f in /proc/"$p"/fd/*; do
-      case "$(readlink "$f" 2>/dev/null)" in
-        "$dir"/log/*|"$dir"/spool/*|"$dir"/state/*|"$dir"/munge/*) found+=("$p"); break ;;
-      esac
-    done
-  done
-  all=("${found[@]}")
-  while [ ${#found[@]} -gt 0 ]; do
-    kids=()
-    for p in "${found[@]}"; do
-      kids+=($(awk -v pp="$p" '{ sub(/^.*\) /, ""); split($0, f, " "); if (f[2] == pp) print FILENAME }' \
-                 /proc/[0-9]*/stat 2>/dev/null | sed 's|/proc/||; s|/stat||'))
-    done
-    found=("${kids[@]}")
-    all+=("${kids[@]}")
-  done
-  printf '%s\n' "${all[@]}" | grep -v '^$' | sort -un || true
+  # dir has no white space (start refuses it), so it is safe in these patterns.
+  seeds=$( {
+      grep -lzxF "$MARKER=$dir" /proc/[0-9]*/environ 2>/dev/null || true
+      find /proc/[0-9]*/fd -maxdepth 1 \( -lname "$dir/log/*" -o -lname "$dir/spool/*" \
+        -o -lname "$dir/state/*" -o -lname "$dir/munge/*" \) 2>/dev/null || true
+    } | cut -d/ -f3 | sort -un)
+  # Seeds plus all their descendants, from one pass over every process's parent pid.
+  # cat, not awk on the files: mawk stops at a process that ended meanwhile.
+  { cat /proc/[0-9]*/stat 2>/dev/null || true; } | awk -v seeds="$seeds" -v skip="$skip" '
+    { s = $0; sub(/^.*\) /, "", s); split(s, f, " "); kids[f[2]] = kids[f[2]] " " $1 }
+    END {
+      n = split(seeds, q, "\n"); head = 1
+      while (head <= n) {
+        p = q[head++]
+        if (p == "" || (p in seen)) continue
+        seen[p] = 1
+        if (index(skip, " " p " ") == 0) print p
+        m = split(kids[p], k, " ")
+        for (i = 1; i <= m; i++) q[++n] = k[i]
+      }
+    }' | sort -un
 }
 
-# TERM, bounded wait, then KILL.
+# end_pids SECONDS PID...: TERM, wait up to SECONDS, then KILL.
 end_pids() {
-  local p live i
+  local grace="$1" p live; shift
   [ $# -gt 0 ] || return 0
   kill -TERM "$@" 2>/dev/null || true
-  for i in $(seq 1 50); do
+  for _ in $(seq 1 $(( grace * 5 ))); do
     live=0
     for p in "$@"; do alive "$p" && live=1; done
     [ "$live" = 0 ] && return 0
@@ -107,11 +106,11 @@ do_stop() {
   # when slurmctld lives: the clients retry a dead controller for many seconds.
   pid=$(awk '$1 == "slurmctld" { print $2 }' "$dir/pids" 2>/dev/null || true)
   if [ -f "$dir/etc/slurm.conf" ] && alive "$pid" && is_named "$pid" slurmctld; then
-    local jobs i
-    jobs=$(SLURM_CONF="$dir/etc/slurm.conf" timeout 10 squeue -h -o %A 2>/dev/null | sort -u || true)
-    if [ -n "$jobs" ]; then
-      SLURM_CONF="$dir/etc/slurm.conf" timeout 10 scancel $jobs 2>/dev/null || true
-      for i in $(seq 1 50); do
+    local jobs
+    mapfile -t jobs < <(SLURM_CONF="$dir/etc/slurm.conf" timeout 10 squeue -h -o %A 2>/dev/null | sort -u || true)
+    if [ ${#jobs[@]} -gt 0 ]; then
+      SLURM_CONF="$dir/etc/slurm.conf" timeout 10 scancel "${jobs[@]}" 2>/dev/null || true
+      for _ in $(seq 1 50); do
         [ -z "$(SLURM_CONF="$dir/etc/slurm.conf" timeout 10 squeue -h -o %A 2>/dev/null || true)" ] && break
         sleep 0.2
       done
@@ -122,19 +121,20 @@ do_stop() {
     pid=$(awk -v n="$name" '$1 == n { print $2 }' "$dir/pids" 2>/dev/null || true)
     if alive "$pid" && is_named "$pid" "$name"; then pids+=("$pid"); fi
   done
-  end_pids "${pids[@]}"
-  # Leftover slurmstepd and their job processes.
+  end_pids 10 "${pids[@]}"
+  # Leftover slurmstepd and their job processes. An orphaned slurmstepd ignores TERM while it waits
+  # for its slurmd, hence the short grace.
   mapfile -t pids < <(cluster_pids "$dir")
-  end_pids "${pids[@]}"
+  end_pids 3 "${pids[@]}"
   pid=$(awk '$1 == "munged" { print $2 }' "$dir/pids" 2>/dev/null || true)
-  if alive "$pid" && is_named "$pid" munged; then end_pids "$pid"; fi
+  if alive "$pid" && is_named "$pid" munged; then end_pids 10 "$pid"; fi
   rm -f "$dir/pids"
 }
 
 # Waits up to TIMEOUT seconds for a command to succeed.
 wait_for() {
-  local what="$1" i; shift
-  for i in $(seq 1 $(( TIMEOUT * 5 ))); do
+  local what="$1"; shift
+  for _ in $(seq 1 $(( TIMEOUT * 5 ))); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.2
   done
@@ -159,6 +159,11 @@ launch() {
   echo "$name $!" >>"$dir/pids"
 }
 
+on_start_exit() {
+  local rc=$?
+  if [ "$rc" -ne 0 ]; then show_logs "$dir"; do_stop "$dir"; fi
+}
+
 do_start() {
   # Global, since the EXIT trap that cleans up a failed start reads it.
   dir="$1"
@@ -177,32 +182,34 @@ do_start() {
   done
 
   # A failed start leaves nothing running.
-  trap 'rc=$?; if [ $rc -ne 0 ]; then show_logs "$dir"; do_stop "$dir"; fi' EXIT
+  trap on_start_exit EXIT
 
   rm -rf "$dir/state" "$dir/spool" "$dir/munge" "$dir/run" "$dir/log"
   mkdir -p "$dir"/{etc,state,spool,log,munge,run}
-  # munged refuses a socket whose every parent folder is not searchable by all ("execute
-  # permissions for all required"), and wants the socket's own folder not writable by others.
+  # munged refuses a socket unless every folder above it is searchable by all ("execute
+  # permissions for all required") and its own folder is not writable by others; -f below turns the
+  # refusal into a warning (root clients reach the socket anyway), but keep DIR usable by all.
   chmod 711 "$dir" "$dir/munge"
   local d="$dir"
   while [ "$d" != / ]; do
     d="$(dirname "$d")"
-    [ -n "$(find "$d" -maxdepth 0 -perm -o+x)" ] || say "warning: $d is not searchable by others; munged may refuse its socket"
+    [ -n "$(find "$d" -maxdepth 0 -perm -o+x)" ] || say "note: $d is not searchable by others; only root can use this cluster"
   done
 
   # Own key: never the machine's /etc/munge/munge.key.
   dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 status=none
   chmod 400 "$dir/munge/munge.key"
   local sock="$dir/munge/munge.socket.2"
-  # -F: stay in the foreground so the recorded pid is the daemon's; -f: run as root even though
-  # munged would rather have its own user.
+  # -F: stay in the foreground so the recorded pid is the daemon's (it then logs to stderr, i.e.
+  # log/munged.out, and ignores --log-file); -f: go on past the permission checks above.
   launch "$dir" munged munged -F -f \
     --key-file="$dir/munge/munge.key" --socket="$sock" --pid-file="$dir/munge/munged.pid" \
-    --log-file="$dir/log/munged.log" --seed-file="$dir/munge/munged.seed"
+    --seed-file="$dir/munge/munged.seed"
   # slurmctld and slurmd hang (rather than fail) when munge is not there: wait for it first.
   wait_for "munged socket $sock" test -S "$sock"
   if command -v munge >/dev/null 2>&1; then
-    wait_for "a munge credential" sh -c 'munge -n -S "$1" | unmunge -S "$1"' sh "$sock"
+    munge_ok() { munge -n -S "$sock" | unmunge -S "$sock"; }
+    wait_for "a munge credential" munge_ok
   fi
 
   local node ctld_port slurmd_port mem_mb cpus
@@ -218,7 +225,8 @@ do_start() {
 
   : >"$dir/etc/plugstack.conf"
   cat >"$dir/etc/slurm.conf" <<EOF
-# Private single-node cluster written by slurm-cluster.sh; addresses are loopback only.
+# Private single-node cluster written by slurm-cluster.sh. Nodes talk over 127.0.0.1, though
+# slurmctld and slurmd listen on all addresses (Slurm has no bind-address setting for them).
 ClusterName=batchtest
 # The address in brackets spares a lookup of the host name.
 SlurmctldHost=$node(127.0.0.1)
