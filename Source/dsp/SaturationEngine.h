@@ -14,8 +14,9 @@ namespace quorl::plugins::ombrel
 {
 /** The saturation chain: tone tilt, envelope drive, even and odd bends around a normalised tanh,
     the ghost echo voice, the output gain with its clip at full scale, and the removal of the offset
-    the even bend leaves; around it, the framework's half-band filters for 2x, 4x and 8x oversampling,
-    each factor with filters of its own. Owns the sequencer's gate, which must survive re-preparation. */
+    the even bend leaves; around it, half-band filters for 2x, 4x and 8x oversampling, of the
+    framework's design and run by the engine's own code (HalfBandFilters), each factor with filters
+    of its own. Owns the sequencer's gate, which must survive re-preparation. */
 class SaturationEngine
 {
 public:

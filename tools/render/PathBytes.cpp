@@ -1,5 +1,7 @@
 #include "PathBytes.h"
 
+#include "state/UntrustedXml.h"
+
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -80,12 +82,7 @@ bool isFolder (const std::string& path)
 
 bool isUtf8 (const std::string& bytes)
 {
-    const auto* at = reinterpret_cast<const unsigned char*> (bytes.data());
-    const auto* end = at + bytes.size();
-    for (size_t length; at < end; at += length)
-        if ((length = characterLength (at, end)) == 0)
-            return false;
-    return true;
+    return isStrictUtf8 (bytes.data(), bytes.size());
 }
 
 juce::String printable (const std::string& bytes)
