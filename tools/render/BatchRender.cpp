@@ -2,6 +2,7 @@
 
 #include "FileIdentity.h"
 #include "ProgressBar.h"
+#include "ReadToEnd.h"
 #include "RenderSummary.h"
 #include "SignalCleanup.h"
 #include "ToolError.h"
@@ -52,22 +53,12 @@ namespace
                + (job.skipped ? juce::String ("0") : juce::String (job.seconds, 3)) + "\t" + peak + "\t" + job.error + "\n";
     }
 
+    /** What a worker wrote into its pipe, all of it: it has ended. */
     juce::String drain (int fd)
     {
-        juce::MemoryOutputStream text;
-        char buffer[4096];
-        for (;;)
-        {
-            const auto got = read (fd, buffer, sizeof (buffer));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            text.write (buffer, static_cast<size_t> (got));
-        }
-
+        const auto bytes = readToEnd (fd).value_or (std::string());
         close (fd);
-        return text.toString();
+        return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
     }
 
     void start (Job& job, const RenderOptions& options)

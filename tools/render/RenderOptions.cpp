@@ -4,6 +4,7 @@
 #include "AudioOutput.h"
 #include "FactoryPresetNames.h"
 #include "NumberText.h"
+#include "ReadToEnd.h"
 #include "StandardStreams.h"
 #include "ToolError.h"
 #include "dsp/SequencerSteps.h"
@@ -111,22 +112,13 @@ namespace
         const auto fd = from.standardStream ? 0 : open (from.path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw ToolError::about (name, "cannot be read (" + juce::String (std::strerror (errno)) + ")");
-        std::string list;
-        char buffer[65536];
-        for (;;)
-        {
-            const auto got = read (fd, buffer, sizeof (buffer));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw ToolError::about (name, "cannot be read (" + juce::String (std::strerror (errno)) + ")");
-            if (got == 0)
-                break;
-            list.append (buffer, static_cast<size_t> (got));
-        }
+        auto list = readToEnd (fd);
+        const auto failure = errno;
         if (fd != 0)
             close (fd);
-        return list;
+        if (! list.has_value())
+            throw ToolError::about (name, "cannot be read (" + juce::String (std::strerror (failure)) + ")");
+        return *list;
     }
 
     /** Which share of a list this run takes: "K/N" (the K-th of N, counted from 1), or "slurm" for

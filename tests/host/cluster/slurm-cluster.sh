@@ -21,26 +21,8 @@ say() { echo "slurm-cluster: $*" >&2; }
 die() { say "$*"; exit 1; }
 usage() { echo "usage: $0 start DIR | stop DIR" >&2; exit 2; }
 
-# A TCP port nothing listens on (any address), from the high range, not one of the given ones.
-free_port() {
-  local p
-  for _ in $(seq 1 200); do
-    p=$(( 20000 + RANDOM % 40000 ))
-    case " $* " in *" $p "*) continue ;; esac
-    if command -v ss >/dev/null 2>&1; then
-      [ -z "$(ss -Htln "sport = :$p" 2>/dev/null)" ] && { echo "$p"; return 0; }
-    elif ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "$p"; return 0
-    fi
-  done
-  die "no free port found"
-}
-
-# A zombie counts as ended: here pid 1 reaps orphans late, and kill -0 still succeeds on them.
-alive() {
-  [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null || return 1
-  [ "$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]
-}
+# shellcheck source=processes.sh
+source "$(dirname "$0")/processes.sh"
 
 # Process name check before signalling, so that a recycled pid of a stale DIR/pids is left alone.
 is_named() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
@@ -82,21 +64,6 @@ cluster_pids() {
         for (i = 1; i <= m; i++) q[++n] = k[i]
       }
     }' | sort -un
-}
-
-# end_pids SECONDS PID...: TERM, wait up to SECONDS, then KILL.
-end_pids() {
-  local grace="$1" p live; shift
-  [ $# -gt 0 ] || return 0
-  kill -TERM "$@" 2>/dev/null || true
-  for _ in $(seq 1 $(( grace * 5 ))); do
-    live=0
-    for p in "$@"; do alive "$p" && live=1; done
-    [ "$live" = 0 ] && return 0
-    sleep 0.2
-  done
-  for p in "$@"; do alive "$p" && { say "pid $p ignored TERM, killing"; kill -KILL "$p" 2>/dev/null || true; }; done
-  sleep 0.2
 }
 
 do_stop() {

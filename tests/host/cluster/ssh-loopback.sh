@@ -20,54 +20,17 @@ say() { echo "ssh-loopback: $*" >&2; }
 die() { say "$*"; exit 1; }
 usage() { echo "usage: $0 start DIR | stop DIR" >&2; exit 2; }
 
-free_port() {
-  local p
-  for _ in $(seq 1 200); do
-    p=$(( 20000 + RANDOM % 40000 ))
-    if command -v ss >/dev/null 2>&1; then
-      [ -z "$(ss -Htln "sport = :$p" 2>/dev/null)" ] && { echo "$p"; return 0; }
-    elif ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "$p"; return 0
-    fi
-  done
-  die "no free port found"
-}
-
-# A zombie counts as ended: pid 1 may reap orphans late, and kill -0 still succeeds on them.
-alive() {
-  [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null || return 1
-  [ "$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]
-}
-
-# Children, grandchildren... of a pid (the per-connection sshd processes and their sessions).
-descendants() {
-  local p
-  # cat, not awk on the files: mawk stops at a process that ended meanwhile.
-  for p in $({ cat /proc/[0-9]*/stat 2>/dev/null || true; } |
-               awk -v pp="$1" '{ s = $0; sub(/^.*\) /, "", s); split(s, f, " "); if (f[2] == pp) print $1 }'); do
-    echo "$p"
-    descendants "$p"
-  done
-}
+# shellcheck source=processes.sh
+source "$(dirname "$0")/processes.sh"
 
 do_stop() {
-  local dir="$1" pid pids=() p live
+  local dir="$1" pid pids=()
   pid=$(awk '$1 == "sshd" { print $2 }' "$dir/pids" 2>/dev/null || true)
   [ -n "$pid" ] || pid=$(cat "$dir/sshd.pid" 2>/dev/null || true)
   # Only a live sshd: a stale pid file's number may belong to something else by now.
   if alive "$pid" && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = sshd ]; then
     mapfile -t pids < <(descendants "$pid")
-    pids=("$pid" "${pids[@]}")
-    kill -TERM "${pids[@]}" 2>/dev/null || true
-    for _ in $(seq 1 50); do
-      live=0
-      for p in "${pids[@]}"; do alive "$p" && live=1; done
-      [ "$live" = 0 ] && break
-      sleep 0.2
-    done
-    for p in "${pids[@]}"; do
-      if alive "$p"; then kill -KILL "$p" 2>/dev/null || true; fi
-    done
+    end_pids 10 "$pid" "${pids[@]}"
   fi
   rm -f "$dir/pids" "$dir/sshd.pid"
 }
