@@ -48,7 +48,7 @@ std::string readText (const std::string& file)
 
 TEST_F (DebianLv2Host, Lv2infoListsTheClassTheStereoPortsAndTheFactoryPresets)
 {
-    // With the LV2 specifications Debian's lv2-dev installs, whose class names lilv reads.
+    // With the LV2 vocabulary bundles Debian's lv2-dev installs (/usr/lib/lv2), where lilv finds the class names.
     const auto lv2Path = "LV2_PATH=" + fs::path (QUORL_LV2_BUNDLE_PATH).parent_path().string() + ":/usr/lib/lv2";
     ASSERT_EQ (runToCompletion ({ "lv2info", pluginUri }, { lv2Path }, path ("info.txt")), 0);
     const auto info = readText (path ("info.txt"));
