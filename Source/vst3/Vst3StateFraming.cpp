@@ -196,16 +196,18 @@ bool frameworkCanReadState (const uint8_t* data, size_t size) noexcept
         return size == 0;
 
     // The client first tries the state as a VST2 bank (the SDK's tryVst2StateLoad), and takes the
-    // bytes whole wherever that reading stops short.
+    // bytes whole where that reading finds no bank. The SDK takes a read that meets the end for a
+    // success and goes on with a value it never read, so a state ending inside that header is refused.
     Bytes in (data, size);
     uint32_t id = 0, bankSize = 0, magic = 0, bankVersion = 0;
-    if (in.bigEndian32 (id) && id == fourChars ("VstW"))
-    {
-        if (! (in.skip (12) && in.bigEndian32 (id)))
-            return trailerIsReadable (data, size);
-    }
-    if (id != fourChars ("CcnK") || ! in.bigEndian32 (bankSize) || ! in.bigEndian32 (magic))
+    if (! in.bigEndian32 (id))
+        return false;
+    if (id == fourChars ("VstW") && ! (in.skip (12) && in.bigEndian32 (id)))
+        return false;
+    if (id != fourChars ("CcnK"))
         return trailerIsReadable (data, size);
+    if (! (in.bigEndian32 (bankSize) && in.bigEndian32 (magic)))
+        return false;
     if (magic == fourChars ("FxBk"))
         return false; // a bank of VST2 programs, which this plug-in never wrote and the SDK sizes by trust
     if (magic != fourChars ("FBCh"))
@@ -214,9 +216,11 @@ bool frameworkCanReadState (const uint8_t* data, size_t size) noexcept
     // version, plug-in id, plug-in version, program count; a current program and 124 reserved
     // bytes from version 1 on; then the chunk's size and the chunk.
     if (! (in.bigEndian32 (bankVersion) && in.skip (12)) || (int32_t (bankVersion) >= 1 && ! in.skip (128)))
-        return trailerIsReadable (data, size);
+        return false;
     uint32_t chunkSize = 0;
-    if (! in.bigEndian32 (chunkSize) || chunkSize == 0)
+    if (! in.bigEndian32 (chunkSize))
+        return false;
+    if (chunkSize == 0)
         return trailerIsReadable (data, size);
     if (chunkSize > in.left())
         return false; // the SDK would allocate the declared size before finding it is not there

@@ -140,6 +140,8 @@ TEST_F (Vst3Boundary, LoadsWhatTheFrameworkWritesAndRefusesFramingItWouldMisread
     auto endsInALeadByte = halfBlock;
     endsInALeadByte.insert (endsInALeadByte.end(), 20, 'x');
     endsInALeadByte.push_back (0xf0);
+    const Bytes headerWithoutChunkSize (parts.header.begin(), parts.header.end() - 4);
+    const Bytes wrapperCutShort (parts.header.begin(), parts.header.begin() + 10);
     Bytes manyChildren { 'J', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f };
     Bytes hugeBinary { 'J', 0, 1, 1, 'B', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8, 0 };
 
@@ -161,6 +163,9 @@ TEST_F (Vst3Boundary, LoadsWhatTheFrameworkWritesAndRefusesFramingItWouldMisread
         { "a trailer declaring a 2 GB value", parts.assemble (halfBlock, hugeBinary), false },
         { "a chunk size past the end of the state", chunkTooLong, false },
         { "a VST2 bank of programs", fxBank, false },
+        { "a bank header that ends before its chunk size", headerWithoutChunkSize, false },
+        { "a wrapper that ends inside its header", wrapperCutShort, false },
+        { "three bytes", Bytes { 'V', 'C', '2' }, false },
         { "a lead byte at the end of the framework's text", endsInALeadByte, false },
     };
 
