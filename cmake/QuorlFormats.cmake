@@ -35,9 +35,13 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
 add_custom_target(QuorlOmbrel_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/presets/vst3.stamp")
 
 # The LV2 library exports its own entry points, which wrap the framework's client so that the
-# plug-in follows the host's transport and answers patch:Get.
-set(quorl_lv2_sources Source/lv2/Lv2EntryPoint.cpp Source/lv2/Lv2Transport.cpp Source/lv2/AtomBounds.cpp)
+# plug-in follows the host's transport and answers patch:Get, and its editor the desktop's scale.
+set(quorl_lv2_sources Source/lv2/Lv2EntryPoint.cpp Source/lv2/Lv2Transport.cpp Source/lv2/AtomBounds.cpp
+    Source/lv2/EditorScale.cpp Source/desktop/DesktopScale.cpp)
 target_sources(QuorlOmbrel_LV2 PRIVATE ${quorl_lv2_sources})
+# The desktop's scale is read from its XSETTINGS manager, which the framework does not look at.
+pkg_check_modules(QUORL_X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(QuorlOmbrel_LV2 PRIVATE PkgConfig::QUORL_X11)
 # The LV2 headers' iteration macros wrap declarations in parentheses.
 set_source_files_properties(${quorl_lv2_sources} TARGET_DIRECTORY QuorlOmbrel_LV2
     PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS};-Wno-parentheses")
@@ -48,14 +52,12 @@ set_property(SOURCE "${JUCE_DIR}/modules/juce_audio_plugin_client/juce_audio_plu
 if(TARGET QuorlOmbrel_Standalone)
     # The framework's standalone app would stay silent without an audio device and die on SIGTERM.
     set(quorl_standalone_sources
-        Source/standalone/StandaloneApp.cpp Source/standalone/DesktopScale.cpp Source/standalone/MessageLookAndFeel.cpp)
+        Source/standalone/StandaloneApp.cpp Source/desktop/DesktopScale.cpp Source/standalone/MessageLookAndFeel.cpp)
     target_sources(QuorlOmbrel_Standalone PRIVATE ${quorl_standalone_sources})
     target_compile_definitions(QuorlOmbrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
     set_source_files_properties(${quorl_standalone_sources} TARGET_DIRECTORY QuorlOmbrel_Standalone
         PROPERTIES COMPILE_OPTIONS "${QUORL_OWN_CODE_FLAGS}")
-    # The desktop's scale is read from its XSETTINGS manager, which the framework does not look at.
-    pkg_check_modules(QUORL_STANDALONE_X11 REQUIRED IMPORTED_TARGET x11)
-    target_link_libraries(QuorlOmbrel_Standalone PRIVATE PkgConfig::QUORL_STANDALONE_X11)
+    target_link_libraries(QuorlOmbrel_Standalone PRIVATE PkgConfig::QUORL_X11)
 
     # The standalone app offers JACK (and PipeWire's JACK), as Linux musicians run it. Only the device
     # module's own source needs to know: the framework loads libjack when the app runs, and the rest of

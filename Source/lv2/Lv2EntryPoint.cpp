@@ -9,6 +9,7 @@
 // value is sent after activation, after a state restore and after a host's patch:Get. Everything
 // else is the framework's, called as it is.
 #include "AtomBounds.h"
+#include "EditorScale.h"
 #include "Lv2Transport.h"
 #include "PluginProcessor.h"
 
@@ -325,8 +326,10 @@ const void* extensionData (const char* uri)
     return framework().extension_data (uri);
 }
 
+const LV2UI_Descriptor& frameworkUi() { return *quorlFrameworkLv2UiDescriptor (0); }
+
 /** The editor reaches the plug-in through instance-access, which must lead it to the framework's
-    own instance. */
+    own instance; and it is drawn at the desktop's scale where the host passes none. */
 LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath,
                             LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                             const LV2_Feature* const* features)
@@ -336,13 +339,22 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, cons
         translated.push_back (std::strcmp ((*f)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*f)->data != nullptr
                                   ? LV2_Feature { (*f)->URI, ours ((*f)->data).inner }
                                   : **f);
-    std::vector<const LV2_Feature*> list;
-    for (auto& feature : translated)
-        list.push_back (&feature);
-    list.push_back (nullptr);
 
-    const auto& frameworkUi = *quorlFrameworkLv2UiDescriptor (0);
-    return frameworkUi.instantiate (&frameworkUi, pluginUri, bundlePath, write, controller, widget, list.data());
+    quorl::lv2::EditorScale scale (translated, quorl::lv2::EditorScale::ofThisDesktop());
+    auto* editor = frameworkUi().instantiate (&frameworkUi(), pluginUri, bundlePath, write, controller, widget, scale.features());
+    scale.keepFor (editor, widget != nullptr ? *widget : nullptr);
+    return editor;
+}
+
+void cleanupUi (LV2UI_Handle editor)
+{
+    quorl::lv2::EditorScale::forget (editor);
+    frameworkUi().cleanup (editor);
+}
+
+const void* uiExtensionData (const char* uri)
+{
+    return quorl::lv2::EditorScale::interfaceFor (uri, frameworkUi().extension_data (uri));
 }
 } // namespace
 
@@ -362,7 +374,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t 
     if (frameworkUi == nullptr)
         return nullptr;
 
-    static const LV2UI_Descriptor descriptor { frameworkUi->URI, instantiateUi, frameworkUi->cleanup,
-                                               frameworkUi->port_event, frameworkUi->extension_data };
+    static const LV2UI_Descriptor descriptor { frameworkUi->URI, instantiateUi, cleanupUi, frameworkUi->port_event,
+                                               uiExtensionData };
     return &descriptor;
 }

@@ -8,7 +8,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "DesktopScale.h"
+#include "desktop/DesktopScale.h"
 #include "MessageLookAndFeel.h"
 
 #include <atomic>
@@ -96,7 +96,7 @@ private:
     // set to 150 % says so in Xft/DPI alone.
     static void followDesktopScale()
     {
-        const auto desktopScale = quorl::standalone::readDesktopScale();
+        const auto desktopScale = quorl::desktop::readDesktopScale().dpi;
         const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
         if (! desktopScale.has_value() || display == nullptr || display->scale <= 0.0)
             return;

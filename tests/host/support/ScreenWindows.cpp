@@ -99,14 +99,20 @@ std::optional<juce::Image> ScreenWindows::grab (const juce::String& title) const
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates (display, window, root, 0, 0, &left, &top, &child);
-    auto* pixels = XGetImage (display, root, left, top, static_cast<unsigned int> (attributes.width),
-                              static_cast<unsigned int> (attributes.height), AllPlanes, ZPixmap);
+    XWindowAttributes screen {};
+    XGetWindowAttributes (display, root, &screen);
+    const auto onScreen = juce::Rectangle<int> (left, top, attributes.width, attributes.height)
+                              .getIntersection ({ 0, 0, screen.width, screen.height });
+    if (onScreen.isEmpty())
+        return std::nullopt;
+    auto* pixels = XGetImage (display, root, onScreen.getX(), onScreen.getY(), static_cast<unsigned int> (onScreen.getWidth()),
+                              static_cast<unsigned int> (onScreen.getHeight()), AllPlanes, ZPixmap);
     if (pixels == nullptr)
         return std::nullopt;
 
-    juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
+    juce::Image image (juce::Image::RGB, onScreen.getWidth(), onScreen.getHeight(), false);
+    for (int y = 0; y < onScreen.getHeight(); ++y)
+        for (int x = 0; x < onScreen.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (pixels, x, y);
             image.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> ((pixel & pixels->red_mask) >> 16),
@@ -123,6 +129,45 @@ std::optional<juce::Rectangle<int>> ScreenWindows::bounds (const juce::String& t
     const auto window = findMapped (title);
     XWindowAttributes attributes {};
     if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
+        return std::nullopt;
+    return juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
+}
+
+std::optional<juce::Rectangle<int>> ScreenWindows::innermostBounds (const juce::String& title) const
+{
+    auto window = static_cast<Window> (findMapped (title));
+    if (window == 0)
+        return std::nullopt;
+
+    for (;;)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return std::nullopt;
+
+        Window largest = 0;
+        long largestArea = 0;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0
+                && long (attributes.width) * attributes.height > largestArea)
+            {
+                largest = children[i];
+                largestArea = long (attributes.width) * attributes.height;
+            }
+        }
+        if (children != nullptr)
+            XFree (children);
+        if (largest == 0)
+            break;
+        window = largest;
+    }
+
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, window, &attributes) == 0)
         return std::nullopt;
     return juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quorl::standalone
+namespace quorl::desktop
 {
 std::optional<int> findXSettingsInteger (const unsigned char* data, size_t size, std::string_view name)
 {
@@ -55,13 +55,13 @@ std::optional<int> findXSettingsInteger (const unsigned char* data, size_t size,
     return std::nullopt;
 }
 
-std::optional<double> readDesktopScale()
+DesktopScale readDesktopScale()
 {
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
-        return std::nullopt;
+        return {};
 
-    std::optional<double> scale;
+    DesktopScale scale;
     const auto selection = XInternAtom (display, ("_XSETTINGS_S" + std::to_string (DefaultScreen (display))).c_str(), False);
     if (const auto manager = XGetSelectionOwner (display, selection); manager != None)
     {
@@ -73,8 +73,12 @@ std::optional<double> readDesktopScale()
         if (XGetWindowProperty (display, manager, property, 0, 1 << 16, False, property, &type, &format, &items,
                                 &remaining, &data) == Success
             && data != nullptr && format == 8)
+        {
             if (const auto dpi = findXSettingsInteger (data, items, "Xft/DPI"); dpi.has_value() && *dpi > 0)
-                scale = *dpi / 1024.0 / 96.0;
+                scale.dpi = *dpi / 1024.0 / 96.0;
+            if (const auto factor = findXSettingsInteger (data, items, "Gdk/WindowScalingFactor"); factor.has_value() && *factor > 0)
+                scale.windowScalingFactor = *factor;
+        }
 
         if (data != nullptr)
             XFree (data);
@@ -83,4 +87,4 @@ std::optional<double> readDesktopScale()
     XCloseDisplay (display);
     return scale;
 }
-} // namespace quorl::standalone
+} // namespace quorl::desktop
