@@ -220,8 +220,8 @@ const void* EditorScale::interfaceFor (const char* uri, const void* frameworks)
         static const LV2UI_Resize* framework = static_cast<const LV2UI_Resize*> (frameworks);
         static const LV2UI_Resize ours { nullptr, [] (LV2UI_Feature_Handle editor, int width, int height)
         {
-            if (auto* units = inHostUnits (editor))
-                return framework->ui_resize (editor, units->pixels (width), units->pixels (height));
+            if (auto* scaled = inHostUnits (editor))
+                return framework->ui_resize (editor, scaled->pixels (width), scaled->pixels (height));
             return framework->ui_resize (editor, width, height);
         } };
         return &ours;
@@ -233,8 +233,8 @@ const void* EditorScale::interfaceFor (const char* uri, const void* frameworks)
         static const LV2UI_Idle_Interface ours { [] (LV2UI_Handle editor)
         {
             const auto result = framework->idle (editor);
-            if (auto* units = inHostUnits (editor))
-                units->settle();
+            if (auto* scaled = inHostUnits (editor))
+                scaled->settle();
             return result;
         } };
         return &ours;

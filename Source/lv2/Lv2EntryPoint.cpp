@@ -358,7 +358,7 @@ const void* uiExtensionData (const char* uri)
 }
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     if (index != 0 || quorlFrameworkLv2Descriptor (0) == nullptr)
         return nullptr;
@@ -368,7 +368,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
     return &descriptor;
 }
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     const auto* frameworkUi = quorlFrameworkLv2UiDescriptor (index);
     if (frameworkUi == nullptr)
