@@ -6,7 +6,8 @@ namespace quorl
 {
 juce::String stepParameterId (int index)
 {
-    return "step" + juce::String (index);
+    const auto prefix = plugins::ombrel::sequencerStep.id;
+    return juce::String (prefix.data(), prefix.size()) + juce::String (index);
 }
 
 bool readsAsOn (float value) noexcept
@@ -21,29 +22,39 @@ int readsAsWhole (float value) noexcept
 
 float soundValueOf (const juce::String& paramId, float value)
 {
-    if (paramId == "incantation" || paramId == "sequencerEnabled" || paramId.startsWith ("step"))
-        return readsAsOn (value) ? 1.0f : 0.0f;
-    if (paramId == "oversamplingMode" || paramId == "sequencerLength")
-        return static_cast<float> (readsAsWhole (value));
+    using plugins::ombrel::ParameterKind;
+    for (const auto& spec : parameterSpecs())
+    {
+        if (spec.paramId != paramId)
+            continue;
+        if (spec.kind == ParameterKind::onOff)
+            return readsAsOn (value) ? 1.0f : 0.0f;
+        if (spec.kind == ParameterKind::choice || spec.kind == ParameterKind::count)
+            return static_cast<float> (readsAsWhole (value));
+        break;
+    }
     return value;
 }
 
-std::vector<dsp::FloatParameterSpec> makeParameterSpecs()
+const std::vector<dsp::FloatParameterSpec>& parameterSpecs()
 {
-    std::vector<dsp::FloatParameterSpec> specs {
-        { "intensity", "Intensity", 0.0f, 1.0f, 0.32f, 0.7f },
-        { "tone", "Tone", -1.0f, 1.0f, -0.12f, 1.0f },
-        { "ghost", "Ghost", 0.0f, 1.0f, 0.0f, 1.0f },
-        { "incantation", "Incantation", 0.0f, 1.0f, 0.0f, 1.0f },
-        { "outputTrim", "Output Trim", -18.0f, 12.0f, 0.0f, 1.0f },
-        { "oversamplingMode", "Oversampling", 0.0f, 2.0f, 1.0f, 1.0f },
-        { "sequencerEnabled", "Sequencer Enable", 0.0f, 1.0f, 0.0f, 1.0f },
-        { "sequencerLength", "Sequencer Length", 4.0f, 32.0f, 16.0f, 1.0f },
-    };
+    static const auto specs = []
+    {
+        const auto text = [] (std::string_view view) { return juce::String (view.data(), view.size()); };
+        const auto specFor = [&] (const plugins::ombrel::ParameterRow& row, const juce::String& id, const juce::String& name,
+                                  const juce::String& meaning)
+        { return dsp::FloatParameterSpec { id, name, row.minValue, row.maxValue, row.defaultValue, row.skew, row.kind, meaning }; };
 
-    for (int i = 0; i < numSequencerSteps; ++i)
-        specs.push_back ({ stepParameterId (i), "Step " + juce::String (i + 1), 0.0f, 1.0f, 0.0f, 1.0f });
+        std::vector<dsp::FloatParameterSpec> all;
+        for (const auto& row : plugins::ombrel::mainParameters)
+            all.push_back (specFor (row, text (row.id), text (row.name), text (row.meaning)));
 
+        const auto& step = plugins::ombrel::sequencerStep;
+        for (int i = 0; i < numSequencerSteps; ++i)
+            all.push_back (specFor (step, stepParameterId (i), text (step.name) + juce::String (i + 1),
+                                    "sequencer step " + juce::String (i + 1) + ": " + text (step.meaning)));
+        return all;
+    }();
     return specs;
 }
 
@@ -51,7 +62,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
-    for (const auto& spec : makeParameterSpecs())
+    for (const auto& spec : parameterSpecs())
     {
         parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { spec.paramId, 1 },

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/FloatParameterSpec.h"
-#include "dsp/SequencerSteps.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,10 +9,10 @@
 namespace quorl
 {
 inline constexpr int numSequencerSteps = plugins::ombrel::sequencerStepCount;
-inline constexpr int numParameters = 8 + numSequencerSteps;
+inline constexpr int numParameters = plugins::ombrel::numParameters;
 
-/** The 40 parameters in the order hosts see them. */
-std::vector<dsp::FloatParameterSpec> makeParameterSpecs();
+/** Every parameter of the catalogue, the steps spelt out, in the order hosts see them. */
+const std::vector<dsp::FloatParameterSpec>& parameterSpecs();
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

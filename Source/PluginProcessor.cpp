@@ -5,25 +5,26 @@
 #include "state/ParameterTreeSanitiser.h"
 #include "state/StateBlock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 using namespace quorl::plugins::ombrel;
 
-// Indices into the catalogue, which fixes the order hosts see.
-enum ParameterIndex
-{
-    intensityIndex,
-    toneIndex,
-    ghostIndex,
-    incantationIndex,
-    outputTrimIndex,
-    oversamplingModeIndex,
-    sequencerEnabledIndex,
-    sequencerLengthIndex,
-    firstStepIndex
-};
+// Where each parameter stands in the catalogue, which fixes the order hosts see.
+constexpr int intensityIndex = mainParameterIndex ("intensity");
+constexpr int toneIndex = mainParameterIndex ("tone");
+constexpr int ghostIndex = mainParameterIndex ("ghost");
+constexpr int incantationIndex = mainParameterIndex ("incantation");
+constexpr int outputTrimIndex = mainParameterIndex ("outputTrim");
+constexpr int oversamplingModeIndex = mainParameterIndex ("oversamplingMode");
+constexpr int sequencerEnabledIndex = mainParameterIndex ("sequencerEnabled");
+constexpr int sequencerLengthIndex = mainParameterIndex ("sequencerLength");
+constexpr int firstStepIndex = numMainParameters;
+static_assert (std::min ({ intensityIndex, toneIndex, ghostIndex, incantationIndex, outputTrimIndex, oversamplingModeIndex,
+                           sequencerEnabledIndex, sequencerLengthIndex }) >= 0,
+               "every parameter the sound reads is in the catalogue");
 
 // Before the host announces a block size the sequencer's dry copy still needs room.
 constexpr int unpreparedStretch = 1024;
@@ -31,8 +32,10 @@ constexpr int unpreparedStretch = 1024;
 // Far beyond any real signal (+120 dBFS); keeps the filters' arithmetic finite.
 constexpr float largestInputMagnitude = 1.0e6f;
 
-float readOr (const std::atomic<float>* raw, float fallback) noexcept
+/** A parameter's value, or its default where the tree holds none or a non-finite one. */
+float readOr (const std::atomic<float>* raw, int index) noexcept
 {
+    const auto fallback = index < numMainParameters ? mainParameters[index].defaultValue : sequencerStep.defaultValue;
     if (raw == nullptr)
         return fallback;
     const auto value = raw->load (std::memory_order_relaxed);
@@ -69,14 +72,13 @@ QuorlAudioProcessor::QuorlAudioProcessor()
     for (const auto& preset : SaturationEngine::getFactoryPresets())
         factoryPresetNames.add (preset.name);
 
-    const auto specs = quorl::makeParameterSpecs();
+    const auto& specs = quorl::parameterSpecs();
     for (size_t i = 0; i < specs.size() && i < rawParameters.size(); ++i)
         rawParameters[i] = valueTreeState.getRawParameterValue (specs[i].paramId);
 
     dryBuffer.setSize (engine.getNumChannels(), unpreparedStretch);
 
-    if (wrapperType == wrapperType_LV2)
-        madeForLv2OnThisThread() = this;
+    lastMadeOnThisThread() = this;
 }
 
 QuorlAudioProcessor::~QuorlAudioProcessor() = default;
@@ -108,20 +110,20 @@ void QuorlAudioProcessor::releaseResources()
 
 QuorlAudioProcessor::Snapshot QuorlAudioProcessor::takeSnapshot() const noexcept
 {
-    const auto raw = [this] (int index) { return rawParameters[static_cast<size_t> (index)]; };
+    const auto value = [this] (int index) { return readOr (rawParameters[static_cast<size_t> (index)], index); };
 
     Snapshot snapshot;
-    snapshot.settings.intensity = readOr (raw (intensityIndex), 0.32f);
-    snapshot.settings.tone = readOr (raw (toneIndex), -0.12f);
-    snapshot.settings.ghost = readOr (raw (ghostIndex), 0.0f);
-    snapshot.settings.incantation = quorl::readsAsOn (readOr (raw (incantationIndex), 0.0f));
-    snapshot.settings.outputTrimDb = readOr (raw (outputTrimIndex), 0.0f);
-    snapshot.oversamplingMode = juce::jlimit (0, 2, quorl::readsAsWhole (readOr (raw (oversamplingModeIndex), 1.0f)));
-    snapshot.sequencerEnabled = quorl::readsAsOn (readOr (raw (sequencerEnabledIndex), 0.0f));
-    snapshot.pattern.length = quorl::readsAsWhole (readOr (raw (sequencerLengthIndex), 16.0f));
+    snapshot.settings.intensity = value (intensityIndex);
+    snapshot.settings.tone = value (toneIndex);
+    snapshot.settings.ghost = value (ghostIndex);
+    snapshot.settings.incantation = quorl::readsAsOn (value (incantationIndex));
+    snapshot.settings.outputTrimDb = value (outputTrimIndex);
+    snapshot.oversamplingMode = juce::jlimit (0, 2, quorl::readsAsWhole (value (oversamplingModeIndex)));
+    snapshot.sequencerEnabled = quorl::readsAsOn (value (sequencerEnabledIndex));
+    snapshot.pattern.length = quorl::readsAsWhole (value (sequencerLengthIndex));
 
     for (size_t step = 0; step < snapshot.pattern.steps.size(); ++step)
-        snapshot.pattern.steps[step] = quorl::readsAsOn (readOr (raw (firstStepIndex + static_cast<int> (step)), 0.0f));
+        snapshot.pattern.steps[step] = quorl::readsAsOn (value (firstStepIndex + static_cast<int> (step)));
 
     return snapshot;
 }
@@ -132,9 +134,7 @@ SequencerClock QuorlAudioProcessor::readClock() const
     clock.sampleRate = engine.getSampleRate();
 
     auto* hostPlayHead = getPlayHead();
-    const auto position = lv2HostPosition.has_value() ? juce::Optional<juce::AudioPlayHead::PositionInfo> (*lv2HostPosition)
-                        : hostPlayHead != nullptr ? hostPlayHead->getPosition()
-                                                  : juce::nullopt;
+    const auto position = hostPlayHead != nullptr ? hostPlayHead->getPosition() : juce::nullopt;
     if (position)
     {
         if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
@@ -264,7 +264,7 @@ void QuorlAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     valueTreeState.replaceState (tree);
 }
 
-QuorlAudioProcessor*& QuorlAudioProcessor::madeForLv2OnThisThread() noexcept
+QuorlAudioProcessor*& QuorlAudioProcessor::lastMadeOnThisThread() noexcept
 {
     static thread_local QuorlAudioProcessor* made = nullptr;
     return made;

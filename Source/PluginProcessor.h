@@ -44,12 +44,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The host's musical position for the coming block, as the LV2 entry point follows it; nothing
-        leaves the position to the play head. */
-    void followLv2HostPosition (const std::optional<juce::AudioPlayHead::PositionInfo>& position) noexcept { lv2HostPosition = position; }
-
-    /** The processor last made on this thread for the LV2 client, for the LV2 entry point to find. */
-    static QuorlAudioProcessor*& madeForLv2OnThisThread() noexcept;
+    /** The processor last made on this thread: an entry point that wraps the framework's finds here
+        the processor the framework just made. */
+    static QuorlAudioProcessor*& lastMadeOnThisThread() noexcept;
 
     /** The user's preset folder: <application data>/Quorl Audio/Quorl Ombrel/Presets. */
     static juce::File getDefaultPresetDirectory();
@@ -82,9 +79,6 @@ private:
     // Holds the untouched input for the sequencer; sized in prepareToPlay, which also fixes the
     // longest stretch handed to the engine.
     juce::AudioBuffer<float> dryBuffer;
-
-    // Set before each block by the LV2 entry point, on the audio thread that runs the block.
-    std::optional<juce::AudioPlayHead::PositionInfo> lv2HostPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorlAudioProcessor)
 };

@@ -108,3 +108,23 @@ TEST (ParameterCatalogue, FreshTreeHoldsEveryDefault)
         EXPECT_FLOAT_EQ (static_cast<float> (child["value"]), parameter->convertFrom0to1 (parameter->getDefaultValue())) << id;
     }
 }
+
+TEST (ParameterCatalogue, SoundReadsEachValueAsItsKindSays)
+{
+    struct Case
+    {
+        const char* id;
+        float value, sounds;
+    };
+    const Case cases[] {
+        { "intensity", 0.37f, 0.37f },        // continuous: as it is
+        { "incantation", 0.6f, 1.0f },        // on above one half
+        { "incantation", 0.5f, 0.0f },
+        { "step7", 0.51f, 1.0f },
+        { "oversamplingMode", 1.5f, 2.0f },   // a choice: the nearest, halves to even
+        { "sequencerLength", 6.5f, 6.0f },    // a count, the same way
+        { "sequencerLength", 6.6f, 7.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (quorl::soundValueOf (c.id, c.value), c.sounds) << c.id << " " << c.value;
+}

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "ParameterCatalogue.h"
+
 namespace quorl::plugins::ombrel
 {
 /** What the engine needs for one block; filled from the parameters once per block. */
 struct Settings
 {
-    float intensity = 0.32f;
-    float tone = -0.12f;
-    float ghost = 0.0f;
-    bool incantation = false;
-    float outputTrimDb = 0.0f;
+    float intensity = mainParameter ("intensity").defaultValue;
+    float tone = mainParameter ("tone").defaultValue;
+    float ghost = mainParameter ("ghost").defaultValue;
+    bool incantation = mainParameter ("incantation").defaultValue > 0.5f;
+    float outputTrimDb = mainParameter ("outputTrim").defaultValue;
 
     bool operator== (const Settings& other) const noexcept
     {

@@ -1,13 +1,14 @@
-// The LV2 library's entry points, wrapped around the framework's LV2 client for three things it leaves
-// out. Whatever the host sends on the atom input is checked before the client or our readers walk
-// it: a sequence with an event that reaches past its end reaches them cut before that event, and the
-// client is spared what its reader would turn into numbers its types cannot hold. The client reads the host's musical position only from time:beat and forgets it after each
-// block, while Ardour and jalv send the bar, the beat in the bar and the tempo, and only when the
-// transport changes: here the position is followed from those reports and handed to the processor
-// for every block. And the client reports a value only when it changes, so a host such as Ardour,
-// which learns values only from those reports, would show 0 for the rest: here every parameter's
-// value is sent after activation, after a state restore and after a host's patch:Get. Everything
-// else is the framework's, called as it is.
+// The LV2 library's entry points, wrapped around the framework's LV2 client for what it leaves out.
+// Whatever the host sends on the atom input is checked before the client or our readers walk it: a
+// sequence with an event that reaches past its end reaches them cut before that event, and the
+// client is spared what its reader would turn into numbers its types cannot hold. The client reads
+// the host's musical position only from time:beat and forgets it after each block, while Ardour and
+// jalv send the bar, the beat in the bar and the tempo, and only when the transport changes: here the
+// position is followed from those reports and is the processor's play head. The client reports a
+// value only when it changes, so a host that learns values only from those reports would show 0 for
+// the rest: here every parameter's value is sent after activation, after a state restore and after a
+// host's patch:Get. And the editor follows the desktop's scale where the host passes none.
+// Everything else is the framework's, called as it is.
 #include "AtomBounds.h"
 #include "EditorScale.h"
 #include "Lv2Transport.h"
@@ -71,6 +72,7 @@ struct Instance
                 const auto uri = juce::String (JucePlugin_LV2URI) + ":" + ranged->paramID;
                 parameters.push_back ({ ranged, map.map (map.handle, uri.toRawUTF8()) });
             }
+        p.setPlayHead (&position);
     }
 
     bool asksForEveryValue (const LV2_Atom_Sequence& sequence) const noexcept
@@ -171,9 +173,24 @@ struct Instance
         LV2_URID urid;
     };
 
+    /** The position the transport follows, as the processor reads any format's host position. */
+    struct FollowedPosition final : juce::AudioPlayHead
+    {
+        explicit FollowedPosition (const quorl::lv2::Lv2Transport& followed) : transport (followed) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            const auto& start = transport.blockStart();
+            return start.has_value() ? juce::Optional<PositionInfo> (*start) : juce::nullopt;
+        }
+
+        const quorl::lv2::Lv2Transport& transport;
+    };
+
     LV2_Handle inner;
     QuorlAudioProcessor& processor;
     quorl::lv2::Lv2Transport transport;
+    FollowedPosition position { transport }; // in place of the client's, which reads time:beat alone
     const uint32_t atomInput, atomOutput;
     const LV2_URID patchGet, patchSet, patchProperty, patchValue, atomObject, atomBlank, stateText, timePosition, atomFloat, atomDouble;
     const LV2_Atom_Sequence* input = nullptr;
@@ -192,7 +209,7 @@ Instance& ours (LV2_Handle handle) { return *static_cast<Instance*> (handle); }
 
 LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bundlePath, const LV2_Feature* const* features)
 {
-    auto*& made = QuorlAudioProcessor::madeForLv2OnThisThread();
+    auto*& made = QuorlAudioProcessor::lastMadeOnThisThread();
     made = nullptr;
     auto* inner = framework().instantiate (&framework(), sampleRate, bundlePath, features);
     if (inner == nullptr)
@@ -230,7 +247,6 @@ void run (LV2_Handle handle, uint32_t samples)
         if (instance.asksForEveryValue (*input))
             instance.nextToReport = 0;
     }
-    instance.processor.followLv2HostPosition (instance.transport.blockStart());
 
     // The host gives the output buffer's room in its size; the client overwrites that.
     const auto room = instance.output != nullptr ? instance.output->atom.size : 0u;

@@ -3,6 +3,7 @@
 
 #include "support/RenderToolFixture.h"
 
+#include <ParameterLayout.h>
 #include <support/CommaDecimalLocale.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -162,5 +163,37 @@ TEST_F (StateFiles, LoadTheSameInACommaDecimalLocale)
     const CommaDecimalLocale locale;
     ASSERT_TRUE (locale.active()) << CommaDecimalLocale::name << " is missing: scripts/bootstrap.sh makes it";
     expectTheyLoadAsTheSameSettings();
+}
+// The tool knows the parameters from the plug-in's catalogue: it lists each with its meaning, and
+// takes for each only the values its kind allows.
+TEST_F (RenderToolTest, ListsAndSetsEveryParameterAsTheCatalogueSays)
+{
+    using quorl::plugins::ombrel::ParameterKind;
+    const auto& catalogue = quorl::parameterSpecs();
+    const auto list = render ({ "--list-parameters" });
+    ASSERT_EQ (list.exitStatus, 0) << list.standardError;
+    const auto lines = juce::StringArray::fromLines (list.standardOutput.trimEnd());
+    ASSERT_EQ (lines.size(), static_cast<int> (catalogue.size()) + 1) << list.standardOutput;
+
+    writeWav (folder / "sine.wav", makeSine (1, 480, sampleRate, 441.0, 0.3f), sampleRate);
+    for (size_t i = 0; i < catalogue.size(); ++i)
+    {
+        const auto& spec = catalogue[i];
+        SCOPED_TRACE (spec.paramId);
+        const auto& line = lines[static_cast<int> (i) + 1];
+        EXPECT_TRUE (line.startsWith (spec.paramId + " ") && line.endsWith (spec.meaning)) << line;
+
+        const auto halfway = spec.minValue + 0.5f;
+        const auto set = render ({ "sine.wav", "-q", "-o", "out.wav", "--set", spec.paramId + "=" + juce::String (halfway) });
+        EXPECT_EQ (set.exitStatus, spec.kind == ParameterKind::continuous ? 0 : 2) << set.standardError;
+        if (spec.kind == ParameterKind::count)
+        {
+            EXPECT_TRUE (set.standardError.contains ("is not a whole number from")) << set.standardError;
+        }
+        else if (spec.kind != ParameterKind::continuous)
+        {
+            EXPECT_TRUE (set.standardError.contains ("is not one of")) << set.standardError;
+        }
+    }
 }
 } // namespace

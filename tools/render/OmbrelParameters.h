@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FactoryPresetNames.h"
-#include "dsp/SequencerSteps.h"
+#include "dsp/ParameterCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,7 +31,7 @@ public:
         for a parameter of whole numbers (a choice, a switch, a count), naming the values it takes. */
     void set (const juce::String& id, float value);
 
-    /** "intensity", "tone", "ghost", "incantation", "outputTrim", "oversamplingMode", in that order. */
+    /** The preset's sound, as the editor sets it. */
     void applyPreset (const FactoryPreset& preset);
 
     /** Sequencer on, its length the pattern's, step i lit where character i is '1', the rest off. */
@@ -56,7 +56,7 @@ private:
         float minimum = 0.0f;
         float maximum = 1.0f;
         float defaultValue = 0.0f;
-        bool whole = false; // a choice, a switch or a count
+        plugins::ombrel::ParameterKind kind = plugins::ombrel::ParameterKind::continuous;
         juce::String meaning;
     };
 
