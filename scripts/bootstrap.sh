@@ -3,10 +3,9 @@
 # source into a cache folder outside the clone. Idempotent: a second run does nothing.
 set -euo pipefail
 
-JUCE_VERSION="8.0.6"
-JUCE_DEBIAN_VERSION="8.0.6+ds-2"
-CACHE_ROOT="${QUORL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorl-ombrel}"
-JUCE_DIR="$CACHE_ROOT/juce-$JUCE_VERSION"
+source "$(dirname "$0")/common.sh"
+JUCE_DEBIAN_VERSION="$JUCE_VERSION+ds-2"
+CACHE_ROOT="$QUORL_CACHE"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache dpkg-dev

@@ -1,7 +1,9 @@
 # Shared settings for the build, test and run scripts; sourced, not run.
 QUORL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QUORL_CACHE="${QUORL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorl-ombrel}"
-JUCE_DIR="$QUORL_CACHE/juce-8.0.6"
+# The one JUCE the project builds with: scripts/bootstrap.sh unpacks Debian's source of it here.
+JUCE_VERSION="8.0.6"
+JUCE_DIR="$QUORL_CACHE/juce-$JUCE_VERSION"
 BUILD_DIR="${QUORL_BUILD_DIR:-$QUORL_ROOT/build}"
 
 # ccache keyed on paths relative to the clone, so a fresh clone elsewhere reuses earlier compiles.

@@ -15,8 +15,33 @@ namespace
 {
     int bitsOf (SampleDepth depth) { return depth == SampleDepth::integer16 ? 16 : depth == SampleDepth::integer24 ? 24 : 32; }
 
-    const juce::String knownExtensions { ".wav, .flac, .aif, .aiff" };
+    struct Container
+    {
+        const char* extension;
+        const char* name;
+    };
+
+    // The first extension of a container is the one batch outputs are written under.
+    constexpr Container containers[] { { ".wav", "WAV" }, { ".flac", "FLAC" }, { ".aif", "AIFF" }, { ".aiff", "AIFF" } };
+
+    const Container* containerFor (const std::string& extension)
+    {
+        for (const auto& container : containers)
+            if (extension == container.extension)
+                return &container;
+        return nullptr;
+    }
+
+    juce::String knownExtensions()
+    {
+        juce::StringArray known;
+        for (const auto& container : containers)
+            known.add (container.extension);
+        return known.joinIntoString (", ");
+    }
 } // namespace
+
+bool writesExtension (const std::string& extension) { return containerFor (extension) != nullptr; }
 
 juce::String OutputFormat::describe() const
 {
@@ -30,15 +55,12 @@ OutputFormat chooseOutputFormat (const PathArgument& path, const juce::String& b
 {
     const auto extension = path.standardStream ? std::string() : extensionOf (fileNameOf (path.path));
 
+    const auto* container = containerFor (extension.empty() ? std::string (".wav") : extension);
+    if (container == nullptr)
+        throw ToolError::usage (path.describe (false) + ": unknown output format " + printable (extension) + "; known: " + knownExtensions());
+
     OutputFormat format;
-    if (extension.empty() || extension == ".wav")
-        format.container = "WAV";
-    else if (extension == ".flac")
-        format.container = "FLAC";
-    else if (extension == ".aif" || extension == ".aiff")
-        format.container = "AIFF";
-    else
-        throw ToolError::usage (path.describe (false) + ": unknown output format " + printable (extension) + "; known: " + knownExtensions);
+    format.container = container->name;
 
     if (bits == "16")
         format.depth = SampleDepth::integer16;
@@ -62,7 +84,10 @@ OutputFormat chooseOutputFormat (const PathArgument& path, const juce::String& b
 
 juce::String extensionFor (const OutputFormat& format)
 {
-    return format.container == "FLAC" ? ".flac" : format.container == "AIFF" ? ".aif" : ".wav";
+    for (const auto& container : containers)
+        if (format.container == container.name)
+            return container.extension;
+    return containers[0].extension;
 }
 
 AudioWriter::AudioWriter (OutputFile& fileToWrite, const OutputFormat& formatToWrite, int channels, double rate,

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace juce
@@ -37,6 +38,9 @@ struct OutputFormat
     .wav, .flac, .aif or .aiff; standard output and names without an extension are WAV. Throws a usage
     ToolError for an unknown extension, listing the known ones, or a depth the container lacks. */
 OutputFormat chooseOutputFormat (const PathArgument& path, const juce::String& bits);
+
+/** Whether the tool writes a container under this extension (".wav", ".flac", ".aif", ".aiff"). */
+bool writesExtension (const std::string& extension);
 
 /** The extension a format is written under, for batch output names. */
 juce::String extensionFor (const OutputFormat& format);

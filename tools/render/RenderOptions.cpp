@@ -75,7 +75,7 @@ namespace
     std::string outputExtensionFor (const PathArgument& input)
     {
         const auto extension = extensionOf (fileNameOf (input.path));
-        return extension == ".flac" || extension == ".aif" || extension == ".aiff" ? extension : std::string (".wav");
+        return writesExtension (extension) ? extension : std::string (".wav");
     }
 
     bool startsWith (const std::string& text, const char* start) { return text.rfind (start, 0) == 0; }

@@ -6,8 +6,6 @@
 #include <state/UntrustedFile.h>
 #include <state/UntrustedXml.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -31,7 +29,7 @@ namespace
 
     bool isBinaryState (const juce::MemoryBlock& data)
     {
-        return data.getSize() > 8 && std::memcmp (data.getData(), "VC2!", 4) == 0;
+        return startsWithStateBlock (data.getData(), data.getSize());
     }
 
     /** The values of the plug-in's parameter tree it would take: PARAM children with an id it has
@@ -56,8 +54,7 @@ namespace
 
         const auto* bytes = static_cast<const char*> (component.getData());
         const auto* end = bytes + component.getSize();
-        const std::string magic { "VC2!" };
-        const auto* block = std::search (bytes, end, magic.begin(), magic.end());
+        const auto* block = findStateBlock (bytes, end);
         return block == end ? nullptr : parseStateBlock (block, static_cast<int> (end - block));
     }
 
