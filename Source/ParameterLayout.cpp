@@ -1,13 +1,14 @@
 #include "ParameterLayout.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace quorl
 {
 juce::String stepParameterId (int index)
 {
-    const auto prefix = plugins::ombrel::sequencerStep.id;
-    return juce::String (prefix.data(), prefix.size()) + juce::String (index);
+    return asText (plugins::ombrel::sequencerStep.id) + juce::String (index);
 }
 
 bool readsAsOn (float value) noexcept
@@ -20,12 +21,17 @@ int readsAsWhole (float value) noexcept
     return static_cast<int> (std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, value)));
 }
 
+juce::String asText (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
 float soundValueOf (const juce::String& paramId, float value)
 {
     using plugins::ombrel::ParameterKind;
     for (const auto& spec : parameterSpecs())
     {
-        if (spec.paramId != paramId)
+        if (asText (spec.id) != paramId)
             continue;
         if (spec.kind == ParameterKind::onOff)
             return readsAsOn (value) ? 1.0f : 0.0f;
@@ -36,23 +42,35 @@ float soundValueOf (const juce::String& paramId, float value)
     return value;
 }
 
-const std::vector<dsp::FloatParameterSpec>& parameterSpecs()
+const std::vector<plugins::ombrel::ParameterRow>& parameterSpecs()
 {
+    // The steps' texts, made once and kept for the rows to point into.
+    static const auto stepTexts = []
+    {
+        const auto& step = plugins::ombrel::sequencerStep;
+        std::array<std::string, 3 * numSequencerSteps> texts;
+        for (int i = 0; i < numSequencerSteps; ++i)
+        {
+            const auto number = std::to_string (i + 1);
+            texts[size_t (3 * i)] = std::string (step.id) + std::to_string (i);
+            texts[size_t (3 * i + 1)] = std::string (step.name) + number;
+            texts[size_t (3 * i + 2)] = "sequencer step " + number + ": " + std::string (step.meaning);
+        }
+        return texts;
+    }();
+
     static const auto specs = []
     {
-        const auto text = [] (std::string_view view) { return juce::String (view.data(), view.size()); };
-        const auto specFor = [&] (const plugins::ombrel::ParameterRow& row, const juce::String& id, const juce::String& name,
-                                  const juce::String& meaning)
-        { return dsp::FloatParameterSpec { id, name, row.minValue, row.maxValue, row.defaultValue, row.skew, row.kind, meaning }; };
-
-        std::vector<dsp::FloatParameterSpec> all;
-        for (const auto& row : plugins::ombrel::mainParameters)
-            all.push_back (specFor (row, text (row.id), text (row.name), text (row.meaning)));
-
-        const auto& step = plugins::ombrel::sequencerStep;
+        std::vector<plugins::ombrel::ParameterRow> all (std::begin (plugins::ombrel::mainParameters),
+                                                        std::end (plugins::ombrel::mainParameters));
         for (int i = 0; i < numSequencerSteps; ++i)
-            all.push_back (specFor (step, stepParameterId (i), text (step.name) + juce::String (i + 1),
-                                    "sequencer step " + juce::String (i + 1) + ": " + text (step.meaning)));
+        {
+            auto row = plugins::ombrel::sequencerStep;
+            row.id = stepTexts[size_t (3 * i)];
+            row.name = stepTexts[size_t (3 * i + 1)];
+            row.meaning = stepTexts[size_t (3 * i + 2)];
+            all.push_back (row);
+        }
         return all;
     }();
     return specs;
@@ -65,8 +83,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (const auto& spec : parameterSpecs())
     {
         parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { spec.paramId, 1 },
-            spec.name,
+            juce::ParameterID { asText (spec.id), 1 },
+            asText (spec.name),
             juce::NormalisableRange<float> { spec.minValue, spec.maxValue, 0.0f, spec.skew, false },
             spec.defaultValue));
     }

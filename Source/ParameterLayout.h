@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FloatParameterSpec.h"
+#include "dsp/ParameterCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +12,10 @@ inline constexpr int numSequencerSteps = plugins::ombrel::sequencerStepCount;
 inline constexpr int numParameters = plugins::ombrel::numParameters;
 
 /** Every parameter of the catalogue, the steps spelt out, in the order hosts see them. */
-const std::vector<dsp::FloatParameterSpec>& parameterSpecs();
+const std::vector<plugins::ombrel::ParameterRow>& parameterSpecs();
+
+/** A catalogue text as the framework takes it. */
+juce::String asText (std::string_view text);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

@@ -74,7 +74,7 @@ QuorlAudioProcessor::QuorlAudioProcessor()
 
     const auto& specs = quorl::parameterSpecs();
     for (size_t i = 0; i < specs.size() && i < rawParameters.size(); ++i)
-        rawParameters[i] = valueTreeState.getRawParameterValue (specs[i].paramId);
+        rawParameters[i] = valueTreeState.getRawParameterValue (quorl::asText (specs[i].id));
 
     dryBuffer.setSize (engine.getNumChannels(), unpreparedStretch);
 

@@ -179,12 +179,13 @@ TEST_F (RenderToolTest, ListsAndSetsEveryParameterAsTheCatalogueSays)
     for (size_t i = 0; i < catalogue.size(); ++i)
     {
         const auto& spec = catalogue[i];
-        SCOPED_TRACE (spec.paramId);
+        const auto id = quorl::asText (spec.id);
+        SCOPED_TRACE (id);
         const auto& line = lines[static_cast<int> (i) + 1];
-        EXPECT_TRUE (line.startsWith (spec.paramId + " ") && line.endsWith (spec.meaning)) << line;
+        EXPECT_TRUE (line.startsWith (id + " ") && line.endsWith (quorl::asText (spec.meaning))) << line;
 
         const auto halfway = spec.minValue + 0.5f;
-        const auto set = render ({ "sine.wav", "-q", "-o", "out.wav", "--set", spec.paramId + "=" + juce::String (halfway) });
+        const auto set = render ({ "sine.wav", "-q", "-o", "out.wav", "--set", id + "=" + juce::String (halfway) });
         EXPECT_EQ (set.exitStatus, spec.kind == ParameterKind::continuous ? 0 : 2) << set.standardError;
         if (spec.kind == ParameterKind::count)
         {

@@ -35,12 +35,12 @@ OmbrelParameters::OmbrelParameters (juce::AudioProcessor& plugin)
     {
         auto* parameter = parameters[index];
         const auto& spec = catalogue[static_cast<size_t> (index)];
-        if (parameter->getName (64) != spec.name)
+        if (parameter->getName (64) != asText (spec.name))
             throw ToolError { "parameter " + juce::String (index) + " of the plug-in is \"" + parameter->getName (64)
-                              + "\", not \"" + spec.name + "\" as in Quorl Ombrel" };
+                              + "\", not \"" + asText (spec.name) + "\" as in Quorl Ombrel" };
 
-        entries.push_back ({ spec.paramId, parameter, valueAt (*parameter, 0.0f), valueAt (*parameter, 1.0f),
-                             valueAt (*parameter, parameter->getDefaultValue()), spec.kind, spec.meaning });
+        entries.push_back ({ asText (spec.id), parameter, valueAt (*parameter, 0.0f), valueAt (*parameter, 1.0f),
+                             valueAt (*parameter, parameter->getDefaultValue()), spec.kind, asText (spec.meaning) });
     }
 }
 
