@@ -38,6 +38,8 @@ namespace
         return std::abs (current - soundValueOf (id, range.snapToLegalValue (value))) <= 1.0e-4f * (range.end - range.start);
     }
 
+    bool holds (juce::AudioProcessorValueTreeState& state, std::string_view id, float value) { return holds (state, asText (id), value); }
+
     template <typename Values>
     bool holdsAll (juce::AudioProcessorValueTreeState& state, const Values& values)
     {

@@ -89,7 +89,7 @@ void OmbrelParameters::applyPreset (const FactoryPreset& preset)
 {
     // The sound of the preset only, as the editor applies it: the step pattern stays the user's.
     for (const auto& [id, value] : presets::factoryPresetSound (preset))
-        set (id, value);
+        set (asText (id), value);
 }
 
 void OmbrelParameters::applyPattern (const juce::String& pattern)
