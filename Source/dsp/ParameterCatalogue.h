@@ -2,6 +2,7 @@
 
 #include "SequencerSteps.h"
 
+#include <array>
 #include <iterator>
 #include <string_view>
 
@@ -28,16 +29,19 @@ struct ParameterRow
     float skew = 1.0f;
     ParameterKind kind = ParameterKind::continuous;
     std::string_view meaning;
+    std::array<std::string_view, 3> choices {}; ///< a choice's settings, from minValue up
 };
 
-/** The parameters before the sequencer's steps, in the order hosts see them. */
+/** The parameters before the sequencer's steps, in the order hosts see them. A choice's settings
+    are the whole numbers of its range. */
 inline constexpr ParameterRow mainParameters[] {
     { "intensity", "Intensity", 0.0f, 1.0f, 0.32f, 0.7f, ParameterKind::continuous, "drive into the saturation" },
     { "tone", "Tone", -1.0f, 1.0f, -0.12f, 1.0f, ParameterKind::continuous, "tilt before the saturation: below 0 darker, above 0 brighter" },
     { "ghost", "Ghost", 0.0f, 1.0f, 0.0f, 1.0f, ParameterKind::continuous, "level of the ghost echo voice" },
     { "incantation", "Incantation", 0.0f, 1.0f, 0.0f, 1.0f, ParameterKind::onOff, "level compensation: 1 on, 0 off" },
     { "outputTrim", "Output Trim", -18.0f, 12.0f, 0.0f, 1.0f, ParameterKind::continuous, "output gain in dB" },
-    { "oversamplingMode", "Oversampling", 0.0f, 2.0f, 1.0f, 1.0f, ParameterKind::choice, "0 = 2x, 1 = 4x, 2 = 8x oversampling" },
+    { "oversamplingMode", "Oversampling", 0.0f, 2.0f, 1.0f, 1.0f, ParameterKind::choice, "0 = 2x, 1 = 4x, 2 = 8x oversampling",
+      { "2x", "4x", "8x" } },
     { "sequencerEnabled", "Sequencer Enable", 0.0f, 1.0f, 0.0f, 1.0f, ParameterKind::onOff,
       "1 gates between processed and dry signal in time with the host" },
     { "sequencerLength", "Sequencer Length", 4.0f, 32.0f, 16.0f, 1.0f, ParameterKind::count, "steps in the sequencer's pattern" },

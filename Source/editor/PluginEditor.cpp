@@ -16,7 +16,14 @@ namespace
     constexpr float stepArcRadius = 134.0f;
     constexpr int meterSegments = 18;
 
-    const juce::String oversamplingTexts[] { "2X", "4X", "8X" };
+    constexpr auto& oversampling = quorl::plugins::ombrel::mainParameter ("oversamplingMode");
+    constexpr int oversamplingChoices = static_cast<int> (oversampling.maxValue - oversampling.minValue) + 1;
+
+    /** The button's caption for a choice of oversampling, counted from the first: "2X", "4X" or "8X". */
+    juce::String oversamplingText (int choice)
+    {
+        return quorl::asText (oversampling.choices[static_cast<size_t> (choice)]).toUpperCase();
+    }
 
     int nextStepCount (int current)
     {
@@ -180,18 +187,19 @@ QuorlAudioEditor::QuorlAudioEditor (QuorlAudioProcessor& processorToEdit)
     configureReadout (toneValueLabel, valueColour, makeUiFont (13.0f, "Bold"));
     addAndMakeVisible (toneValueLabel);
 
-    oversamplingSlider.setRange (0.0, 2.0, 1.0);
+    oversamplingSlider.setRange (oversampling.minValue, oversampling.maxValue, 1.0);
     oversamplingSlider.onValueChange = [this]
     {
-        const auto choice = juce::jlimit (0, 2, juce::roundToInt (oversamplingSlider.getValue()));
-        oversamplingButton.setButtonText (oversamplingTexts[choice]);
+        const auto choice = juce::jlimit (0, oversamplingChoices - 1, juce::roundToInt (oversamplingSlider.getValue() - oversampling.minValue));
+        oversamplingButton.setButtonText (oversamplingText (choice));
     };
     oversamplingSlider.setVisible (false);
     addChildComponent (oversamplingSlider);
 
     configureAction (oversamplingButton, "mode", "Oversampling", [this]
     {
-        oversamplingSlider.setValue (std::fmod (oversamplingSlider.getValue() + 1.0, 3.0), juce::sendNotification);
+        const auto next = std::fmod (oversamplingSlider.getValue() - oversampling.minValue + 1.0, oversamplingChoices);
+        oversamplingSlider.setValue (oversampling.minValue + next, juce::sendNotification);
     });
     addAndMakeVisible (oversamplingButton);
     configureLabel (oversamplingLabel, "OVERSAMPLING", inkMuted, makeUiFont (12.0f, "Bold"));
