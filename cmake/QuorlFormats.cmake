@@ -37,7 +37,7 @@ add_custom_target(QuorlOmbrel_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/pres
 # The LV2 library exports its own entry points, which wrap the framework's client so that the
 # plug-in follows the host's transport and answers patch:Get, and its editor the desktop's scale.
 set(quorl_lv2_sources Source/lv2/Lv2EntryPoint.cpp Source/lv2/Lv2Transport.cpp Source/lv2/AtomBounds.cpp
-    Source/lv2/EditorScale.cpp Source/desktop/DesktopScale.cpp)
+    Source/lv2/ControlPorts.cpp Source/lv2/EditorScale.cpp Source/desktop/DesktopScale.cpp)
 target_sources(QuorlOmbrel_LV2 PRIVATE ${quorl_lv2_sources})
 # The desktop's scale is read from its XSETTINGS manager, which the framework does not look at.
 pkg_check_modules(QUORL_X11 REQUIRED IMPORTED_TARGET x11)

@@ -7,9 +7,11 @@
 // position is followed from those reports and is the processor's play head. The client reports a
 // value only when it changes, so a host that learns values only from those reports would show 0 for
 // the rest: here every parameter's value is sent after activation, after a state restore and after a
-// host's patch:Get. And the editor follows the desktop's scale where the host passes none.
-// Everything else is the framework's, called as it is.
+// host's patch:Get. The parameters are also control ports after the client's own, which the client
+// knows nothing of (see ControlPorts.h). And the editor follows the desktop's scale where the host
+// passes none. Everything else is the framework's, called as it is.
 #include "AtomBounds.h"
+#include "ControlPorts.h"
 #include "EditorScale.h"
 #include "Lv2Transport.h"
 #include "PluginProcessor.h"
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,7 +64,9 @@ struct Instance
           atomObject (map.map (map.handle, LV2_ATOM__Object)), atomBlank (map.map (map.handle, LV2_ATOM__Blank)),
           stateText (map.map (map.handle, (juce::String (JucePlugin_LV2URI) + ":StateString").toRawUTF8())),
           timePosition (map.map (map.handle, LV2_TIME__Position)), atomFloat (map.map (map.handle, LV2_ATOM__Float)),
-          atomDouble (map.map (map.handle, LV2_ATOM__Double)), bounds (map)
+          atomDouble (map.map (map.handle, LV2_ATOM__Double)), bounds (map),
+          // After the client's latency, free-wheeling and enabled ports.
+          controlPorts (p.getParameters(), atomOutput + 4)
     {
         lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&map));
         checkedInput.resize (checkedRoom / sizeof (LV2_Atom_Sequence) + 2);
@@ -199,6 +204,7 @@ struct Instance
     std::vector<Reported> parameters;
     size_t nextToReport = 0; // parameters from here on are still to be reported
     quorl::lv2::AtomBounds bounds;
+    quorl::lv2::ControlPorts controlPorts;
     static constexpr uint32_t checkedRoom = 64 * 1024;
     // Room for a cut copy of the host's input and for what the client may read of it, made before running.
     std::vector<LV2_Atom_Sequence> checkedInput, frameworkInput;
@@ -227,6 +233,8 @@ LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bu
 void connectPort (LV2_Handle handle, uint32_t port, void* data)
 {
     auto& instance = ours (handle);
+    if (instance.controlPorts.connect (port, data))
+        return; // ours alone: the client knows nothing of them
     if (port == instance.atomInput)
         instance.input = static_cast<const LV2_Atom_Sequence*> (data);
     else if (port == instance.atomOutput)
@@ -239,6 +247,7 @@ void run (LV2_Handle handle, uint32_t samples)
     auto& instance = ours (handle);
     if (instance.reportDue.exchange (false))
         instance.nextToReport = 0;
+    instance.controlPorts.apply();
 
     const auto* input = instance.input != nullptr ? instance.checked (*instance.input) : nullptr;
     if (input != nullptr)
@@ -344,33 +353,68 @@ const void* extensionData (const char* uri)
 
 const LV2UI_Descriptor& frameworkUi() { return *quorlFrameworkLv2UiDescriptor (0); }
 
+/** What an editor writes the plug-in's own changes to: its instance's ports, through its host. */
+struct EditorLink
+{
+    Instance* instance;
+    LV2UI_Write_Function write;
+    LV2UI_Controller controller;
+};
+
+// Every editor of this library in the process, each made, idled and ended on its host's UI thread.
+std::map<LV2UI_Handle, EditorLink>& editorLinks()
+{
+    static std::map<LV2UI_Handle, EditorLink> links;
+    return links;
+}
+
 /** The editor reaches the plug-in through instance-access, which must lead it to the framework's
-    own instance; and it is drawn at the desktop's scale where the host passes none. */
+    own instance; it is drawn at the desktop's scale where the host passes none; and it writes the
+    values the plug-in changes to its control ports. */
 LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath,
                             LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                             const LV2_Feature* const* features)
 {
+    Instance* instance = nullptr;
     std::vector<LV2_Feature> translated;
     for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-        translated.push_back (std::strcmp ((*f)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*f)->data != nullptr
-                                  ? LV2_Feature { (*f)->URI, ours ((*f)->data).inner }
-                                  : **f);
+    {
+        const auto isAccess = std::strcmp ((*f)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*f)->data != nullptr;
+        if (isAccess)
+            instance = &ours ((*f)->data);
+        translated.push_back (isAccess ? LV2_Feature { (*f)->URI, instance->inner } : **f);
+    }
 
     quorl::lv2::EditorScale scale (translated, quorl::lv2::EditorScale::ofThisDesktop());
     auto* editor = frameworkUi().instantiate (&frameworkUi(), pluginUri, bundlePath, write, controller, widget, scale.features());
     scale.keepFor (editor, widget != nullptr ? *widget : nullptr);
+    if (editor != nullptr && instance != nullptr)
+        editorLinks()[editor] = { instance, write, controller };
     return editor;
 }
 
 void cleanupUi (LV2UI_Handle editor)
 {
+    editorLinks().erase (editor);
     quorl::lv2::EditorScale::forget (editor);
     frameworkUi().cleanup (editor);
 }
 
 const void* uiExtensionData (const char* uri)
 {
-    return quorl::lv2::EditorScale::interfaceFor (uri, frameworkUi().extension_data (uri));
+    const auto* scaled = quorl::lv2::EditorScale::interfaceFor (uri, frameworkUi().extension_data (uri));
+    if (scaled == nullptr || std::strcmp (uri, LV2_UI__idleInterface) != 0)
+        return scaled;
+
+    static const auto* idleScaled = static_cast<const LV2UI_Idle_Interface*> (scaled);
+    static const LV2UI_Idle_Interface idle { [] (LV2UI_Handle editor)
+    {
+        const auto result = idleScaled->idle (editor);
+        if (const auto found = editorLinks().find (editor); found != editorLinks().end())
+            found->second.instance->controlPorts.tellHost (found->second.write, found->second.controller);
+        return result;
+    } };
+    return &idle;
 }
 } // namespace
 

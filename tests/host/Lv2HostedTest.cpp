@@ -57,11 +57,6 @@ juce::AudioBuffer<float> play (juce::AudioPluginInstance& plugin, const juce::Au
 }
 
 /** The number a parameter shows at a normalised position, in its own units. */
-float numberAt (const juce::AudioProcessorParameter& parameter, float position)
-{
-    return parameter.getText (position, 64).getFloatValue();
-}
-
 TEST (Lv2Plugin, DeclaresTheCatalogueParametersWithTheVst3sRangesAndDefaults)
 {
     const auto lv2 = loadLv2();

@@ -14,8 +14,10 @@ std::vector<FactoryState> makeFactoryStates()
         QuorlAudioProcessor processor;
         quorl::presets::applyFactoryPresetSound (processor.valueTreeState, preset);
 
-        FactoryState state { preset.name, {} };
+        FactoryState state { preset.name, {}, {} };
         processor.getStateInformation (state.processorState);
+        for (const auto& spec : quorl::parameterSpecs())
+            state.values.push_back (processor.valueTreeState.getRawParameterValue (quorl::asText (spec.id))->load());
         states.push_back (std::move (state));
     }
 

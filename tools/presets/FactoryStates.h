@@ -12,6 +12,7 @@ struct FactoryState
 {
     juce::String name;
     juce::MemoryBlock processorState;
+    std::vector<float> values; ///< every parameter's value, in the catalogue's order
 };
 
 /** The eight factory presets, in the plug-in's own order. */

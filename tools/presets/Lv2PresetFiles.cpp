@@ -1,5 +1,7 @@
 #include "Lv2PresetFiles.h"
 
+#include "ParameterLayout.h"
+
 namespace quorl::presetfiles
 {
 namespace
@@ -10,6 +12,47 @@ namespace
                               "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                               "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n";
+
+    juce::String number (float value) { return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); }
+
+    juce::String controlPort (const plugins::ombrel::ParameterRow& spec, int index)
+    {
+        using plugins::ombrel::ParameterKind;
+        juce::String port;
+        port << "\t] , [\n"
+             << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+             << "\t\tlv2:index " << index << " ;\n"
+             << "\t\tlv2:symbol \"" << asText (spec.id) << "\" ;\n"
+             << "\t\tlv2:name \"" << asText (spec.name) << "\" ;\n"
+             << "\t\tlv2:default " << number (spec.defaultValue) << " ;\n"
+             << "\t\tlv2:minimum " << number (spec.minValue) << " ;\n"
+             << "\t\tlv2:maximum " << number (spec.maxValue) << " ;\n";
+        if (spec.kind == ParameterKind::onOff)
+            port << "\t\tlv2:portProperty lv2:toggled ;\n";
+        else if (spec.kind == ParameterKind::count)
+            port << "\t\tlv2:portProperty lv2:integer ;\n";
+        else if (spec.kind == ParameterKind::choice)
+        {
+            port << "\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n\t\tlv2:scalePoint";
+            for (int choice = 0; choice <= static_cast<int> (spec.maxValue - spec.minValue); ++choice)
+                port << (choice == 0 ? " [ " : " , [ ") << "rdfs:label \"" << asText (spec.choices[static_cast<size_t> (choice)])
+                     << "\" ; rdf:value " << number (spec.minValue + static_cast<float> (choice)) << " ]";
+            port << " ;\n";
+        }
+        return port;
+    }
+
+    /** The lines from `head` down to the first that ends the list it opens, dropped. */
+    void dropList (juce::StringArray& lines, const juce::String& head)
+    {
+        const auto start = lines.indexOf (head);
+        if (start < 0)
+            return;
+        auto end = start + 1;
+        while (end < lines.size() && ! lines[end].endsWith (" ;"))
+            ++end;
+        lines.removeRange (start, end - start + 1);
+    }
 
     // The key under which the framework's LV2 client stores and restores the whole state, as text.
     const juce::String stateKey = JucePlugin_LV2URI ":StateString";
@@ -55,6 +98,38 @@ juce::String dropEmptyAuthorLinks (const juce::File& bundle)
     return {};
 }
 
+juce::String declareControlPorts (const juce::File& bundle)
+{
+    const auto description = bundle.getChildFile ("dsp.ttl");
+    auto lines = juce::StringArray::fromLines (description.loadFileAsString());
+    dropList (lines, "\tpatch:writable");
+    dropList (lines, "\tpatch:readable");
+
+    // After the framework's own ports, the last of which closes the plug-in's port list.
+    auto text = lines.joinIntoString ("\n");
+    const auto& catalogue = parameterSpecs();
+    if (text.contains ("lv2:symbol \"" + asText (catalogue.front().id) + "\""))
+        return {}; // declared by an earlier run on the same file
+    const juce::String lastPortEnd = "\t] ;\n\topts:supportedOption";
+    if (text.indexOf (lastPortEnd) < 0 || text.indexOf (lastPortEnd) != text.lastIndexOf (lastPortEnd))
+        return "dsp.ttl in " + bundle.getFullPathName() + " does not end its port list as expected";
+    int frameworkPorts = 0;
+    for (const auto& line : lines)
+        if (line.trim().startsWith ("lv2:index "))
+            frameworkPorts = juce::jmax (frameworkPorts, line.trim().fromFirstOccurrenceOf (" ", false, false).getIntValue() + 1);
+
+    juce::String ports;
+    for (size_t i = 0; i < catalogue.size(); ++i)
+        ports << controlPort (catalogue[i], frameworkPorts + static_cast<int> (i));
+    text = text.replace (lastPortEnd, ports + lastPortEnd);
+    if (! text.contains ("@prefix rdf:"))
+        return "dsp.ttl in " + bundle.getFullPathName() + " has no rdf prefix";
+
+    if (! description.replaceWithText (text, false, false, "\n"))
+        return "cannot write " + description.getFullPathName();
+    return {};
+}
+
 juce::String lv2PresetUri (const juce::String& presetName)
 {
     const auto words = juce::StringArray::fromTokens (presetName.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789 "),
@@ -75,7 +150,12 @@ juce::String addPresetsToLv2Bundle (const juce::File& bundle, const std::vector<
     entries << "\n<" JucePlugin_LV2URI "> a lv2:DistortionPlugin .\n";
     for (const auto& state : states)
     {
-        presets << "\n" << presetHead (state)
+        presets << "\n" << presetHead (state) << "\tlv2:port";
+        const auto& catalogue = parameterSpecs();
+        for (size_t i = 0; i < catalogue.size() && i < state.values.size(); ++i)
+            presets << (i == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol \"" << asText (catalogue[i].id) << "\" ;\n"
+                    << "\t\tpset:value " << number (state.values[i]) << "\n\t]";
+        presets << " ;\n"
                 << "\tstate:state [\n"
                 << "\t\t<" << stateKey << "> \"" << state.processorState.toBase64Encoding() << "\"\n"
                 << "\t] .\n";

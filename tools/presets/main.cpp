@@ -57,6 +57,8 @@ int main (int argc, char** argv)
         auto error = quorl::presetfiles::addPresetsToLv2Bundle (bundle, quorl::presetfiles::makeFactoryStates());
         if (error.isEmpty())
             error = quorl::presetfiles::dropEmptyAuthorLinks (bundle);
+        if (error.isEmpty())
+            error = quorl::presetfiles::declareControlPorts (bundle);
         return error.isEmpty() ? 0 : fail (error);
     }
 

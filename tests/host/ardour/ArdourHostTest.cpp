@@ -166,15 +166,62 @@ TEST_F (ArdourHost, ChoosesEveryFactoryPresetFromItsOwnVst3ListAndShowsItsValues
     }
 }
 
-TEST_F (ArdourHost, ChoosesEveryFactoryPresetFromItsOwnLv2List)
+/** Every parameter's value in its own units, as the plug-in shows it, by name (not the bypass the
+    VST3 client adds). */
+std::map<juce::String, double> plainValues (juce::AudioPluginInstance& plugin)
+{
+    std::map<juce::String, double> values;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter())
+            values[parameter->getName (64)] = parameter->getText (parameter->getValue(), 64).getDoubleValue();
+    return values;
+}
+
+// Ardour's own controls hold the LV2's values: its defaults when it is added, and each factory
+// preset's values once Ardour has loaded it from its own list.
+TEST_F (ArdourHost, ChoosesEveryFactoryPresetFromItsOwnLv2ListAndShowsItsValues)
 {
     const auto report = runArdour ("presets", "LV2", home / "session");
     ASSERT_TRUE (report.finished()) << why (report);
 
+    auto plugin = hostedPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto expectShows = [&report] (const juce::String& when, const std::map<juce::String, double>& values)
+    {
+        ASSERT_EQ (report.values.count (when), 1u) << when;
+        const auto& shown = report.values.at (when);
+        for (const auto& [label, value] : values)
+        {
+            ASSERT_EQ (shown.count (label), 1u) << label << " is not among Ardour's controls";
+            EXPECT_NEAR (shown.at (label), value, 1.0e-5) << when << ": " << label;
+        }
+    };
+    expectShows ("added", plainValues (*plugin));
+    EXPECT_NEAR (report.values.at ("added").at ("Intensity"), 0.32, 1.0e-6);
+
     auto listed = report.labelsOf ("listed");
     EXPECT_EQ (listed.size(), 8) << listed.joinIntoString (", ");
     for (const auto& name : listed)
+    {
         EXPECT_TRUE (report.lines.contains ("loaded\t" + name + "\ttrue")) << name;
+        auto preset = hostedPlugin();
+        ASSERT_NE (preset, nullptr);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (juce::File (QUORL_VST3_PRESETS_PATH).getChildFile (name + ".vstpreset").loadFileAsData (bytes));
+        ASSERT_TRUE (loadVstPreset (*preset, bytes));
+        expectShows (name, plainValues (*preset));
+    }
+    EXPECT_NEAR (report.values.at ("Tape Kiss").at ("Intensity"), 0.58, 1.0e-6);
+}
+
+/** Every value Ardour showed before the save, shown again after the reload. */
+void expectKept (const std::map<juce::String, double>& set, const std::map<juce::String, double>& kept)
+{
+    for (const auto& [label, value] : set)
+    {
+        ASSERT_EQ (kept.count (label), 1u) << label;
+        EXPECT_NEAR (kept.at (label), value, 1.0e-6) << label;
+    }
 }
 
 TEST_F (ArdourHost, ListsEveryParameterByNameAndKeepsEveryValueAcrossASessionReload)
@@ -194,12 +241,22 @@ TEST_F (ArdourHost, ListsEveryParameterByNameAndKeepsEveryValueAcrossASessionRel
 
     const auto reloaded = runArdour ("reload", "VST3", session);
     ASSERT_TRUE (reloaded.finished()) << why (reloaded);
-    const auto& kept = reloaded.values.at ("reloaded");
-    for (const auto& [label, value] : set)
-    {
-        ASSERT_EQ (kept.count (label), 1u) << label;
-        EXPECT_NEAR (kept.at (label), value, 1.0e-6) << label;
-    }
+    expectKept (set, reloaded.values.at ("reloaded"));
+}
+
+// The LV2's values in Ardour's own controls, set there, saved and shown again after a reload.
+TEST_F (ArdourHost, KeepsEveryLv2ValueInItsOwnControlsAcrossASessionReload)
+{
+    const auto session = home / "session";
+    const auto saved = runArdour ("set-and-save", "LV2", session);
+    ASSERT_TRUE (saved.finished()) << why (saved);
+    const auto& set = saved.values.at ("set");
+    for (const auto* label : { "Intensity", "Tone", "Sequencer Length", "Step 32" })
+        EXPECT_EQ (set.count (label), 1u) << label << " is not among Ardour's controls";
+
+    const auto reloaded = runArdour ("reload", "LV2", session);
+    ASSERT_TRUE (reloaded.finished()) << why (reloaded);
+    expectKept (set, reloaded.values.at ("reloaded"));
 }
 /** A user preset in both formats' own places, holding the same state: a factory sound with a
     16-step pattern on, without the ghost voice, whose ring modulator runs on from whenever the

@@ -83,6 +83,7 @@ local function report_values (tag)
 end
 
 if task == "presets" then
+  report_values ("added")
   for preset in plugin:get_info ():get_presets (false):iter () do
     say ("listed", preset.label)
   end

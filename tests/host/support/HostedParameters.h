@@ -14,10 +14,22 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugi
     return nullptr;
 }
 
+/** The value a parameter shows at a normalised position, in its own units. An LV2 host shows a
+    switch as On or Off and a choice by its settings' names, counted from 0. */
+inline float numberAt (const juce::AudioProcessorParameter& parameter, float position)
+{
+    const auto text = parameter.getText (position, 64);
+    if (parameter.isBoolean())
+        return text == "On" ? 1.0f : 0.0f;
+    if (const auto settings = parameter.getAllValueStrings(); settings.contains (text))
+        return static_cast<float> (settings.indexOf (text));
+    return text.getFloatValue();
+}
+
 /** The value the plug-in shows for the parameter, in its own units. */
 inline float plainValue (const juce::AudioProcessorParameter& parameter)
 {
-    return parameter.getText (parameter.getValue(), 64).getFloatValue();
+    return numberAt (parameter, parameter.getValue());
 }
 
 /** Sets a parameter from text in its own units, as a host's generic editor does, so each format
