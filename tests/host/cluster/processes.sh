@@ -1,5 +1,5 @@
 # Process and port helpers the cluster scripts share; sourced, not run. The sourcing script defines
-# say and die, which speak in its own name.
+# say and die, which speak in its own name, and do_start and do_stop, which start_or_stop runs.
 
 # A TCP port nothing listens on (any address), from the high range, not one of the given ones.
 free_port() {
@@ -48,3 +48,15 @@ descendants() {
   done
 }
 
+
+usage() { echo "usage: $0 start DIR | stop DIR" >&2; exit 2; }
+
+# The scripts' command line: start DIR (DIR new or empty) or stop DIR (nothing when DIR is gone).
+start_or_stop() {
+  [ $# -eq 2 ] || usage
+  case "$1" in
+    start) do_start "$2" ;;
+    stop) if [ -d "$2" ]; then do_stop "$(cd "$2" && pwd -P)"; fi ;;
+    *) usage ;;
+  esac
+}

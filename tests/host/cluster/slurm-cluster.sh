@@ -19,7 +19,6 @@ MARKER=SLURM_CLUSTER_SH_DIR
 
 say() { echo "slurm-cluster: $*" >&2; }
 die() { say "$*"; exit 1; }
-usage() { echo "usage: $0 start DIR | stop DIR" >&2; exit 2; }
 
 # shellcheck source=processes.sh
 source "$(dirname "$0")/processes.sh"
@@ -252,9 +251,4 @@ EOF
   echo "SLURM_CONF=$dir/etc/slurm.conf"
 }
 
-[ $# -eq 2 ] || usage
-case "$1" in
-  start) do_start "$2" ;;
-  stop) if [ -d "$2" ]; then do_stop "$(cd "$2" && pwd -P)"; fi ;;
-  *) usage ;;
-esac
+start_or_stop "$@"

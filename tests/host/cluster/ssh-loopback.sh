@@ -18,7 +18,6 @@ TIMEOUT="${SSH_LOOPBACK_TIMEOUT:-30}"
 
 say() { echo "ssh-loopback: $*" >&2; }
 die() { say "$*"; exit 1; }
-usage() { echo "usage: $0 start DIR | stop DIR" >&2; exit 2; }
 
 # shellcheck source=processes.sh
 source "$(dirname "$0")/processes.sh"
@@ -139,9 +138,4 @@ EOF
   echo "$dir/ssh_config"
 }
 
-[ $# -eq 2 ] || usage
-case "$1" in
-  start) do_start "$2" ;;
-  stop) if [ -d "$2" ]; then do_stop "$(cd "$2" && pwd -P)"; fi ;;
-  *) usage ;;
-esac
+start_or_stop "$@"
